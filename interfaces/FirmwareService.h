@@ -33,7 +33,8 @@ public:
 
     // The error information of the last failing call (empty after a call that succeeded).
     virtual ComError lastError() const = 0;
-    // A line that says more about the last failing transfer (the first difference of a readback).
+    // Lines that say more about the last transfer: why it failed (the first difference of a readback),
+    // and the serial number a load gave.
     virtual QString lastDetail() const = 0;
     // Asks a running call to stop: a wait for the coupler before the flash is written ends with
     // one cancel code, a download under way stops at its next sector with another, and the detail
@@ -45,7 +46,8 @@ public:
     // known an update sends nothing and ends with the code that says so; a load clears it.
     virtual QString LeftInBootLoader(IHvDeviceObj* pObj) = 0;
     // The coupler on this device object's line was switched off and on: it no longer waits in its
-    // boot loader.
+    // boot loader. What the program kept of it stays in its file until the next call records what that
+    // call left (the command that sends the coupler to its boot loader is recorded before it goes).
     virtual void CouplerRestarted(IHvDeviceObj* pObj) = 0;
 };
 

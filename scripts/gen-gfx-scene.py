@@ -7,8 +7,8 @@ The special and end terminals are enhanced metafiles (EMF), the other pictures b
 Also writes the metafiles of the tests: a scene of metafiles only (every picture, the lamps as a
 surface of one metafile per frame) below tests/gfx/emf-scene, and the seeds of the fuzz target
 gfx-emf. The metafiles are written from the public EMF record layout: the header record, a few
-drawing records (brushes, pens, object selection, rectangles, rounded rectangles, ellipses) and the
-end-of-file record.
+drawing records (brushes, pens, object selection, rectangles, rounded rectangles, ellipses, a clip
+rectangle in a saved state) and the end-of-file record.
 
     python3 scripts/gen-gfx-scene.py        (writes resources/files/Resource/Graph/gfx and the tests' files)
 """
@@ -45,6 +45,7 @@ def write_bmp(path, pixels):
 EMR_HEADER, EMR_EOF = 1, 14
 EMR_SELECTOBJECT, EMR_CREATEPEN, EMR_CREATEBRUSHINDIRECT, EMR_DELETEOBJECT = 37, 38, 39, 40
 EMR_ELLIPSE, EMR_RECTANGLE, EMR_ROUNDRECT = 42, 43, 44
+EMR_INTERSECTCLIPRECT, EMR_SAVEDC, EMR_RESTOREDC = 30, 33, 34
 NULL_PEN = 0x80000008          # stock object
 PS_GEOMETRIC_SOLID = 0x00010000
 BS_SOLID = 0
@@ -134,8 +135,12 @@ def emf_body(w, h, stripe, face=(200, 200, 196), edge=(90, 90, 90)):
 
 
 def emf_coupler():
+    """The coupler drawn inside a clip of its own size, saved and restored around it, as office
+    programs write a picture."""
     s = EMF_SCALE
     e = Emf(50 * s, 100 * s)
+    e.record(EMR_SAVEDC, b"")
+    e.record(EMR_INTERSECTCLIPRECT, struct.pack("<4i", 0, 0, 50 * s, 100 * s))
     e.select(NULL_PEN)
     e.brush((90, 90, 90))
     e.roundrect(0, 0, 50 * s, 100 * s, 3 * s)
@@ -149,6 +154,7 @@ def emf_coupler():
     e.rectangle(7 * s, 17 * s, 43 * s, 39 * s)
     e.brush((120, 120, 120))
     e.rectangle(10 * s, 48 * s, 40 * s, 56 * s)
+    e.record(EMR_RESTOREDC, struct.pack("<i", -1))
     return e.data()
 
 
@@ -340,7 +346,7 @@ def seeds():
     struct.pack_into("<II", description_outside, 60, 0, len(lamp))
     # A monochrome brush record of 12 bytes: libemf2svg reads its bitmap fields past the record.
     short_brush = bytearray(emf_coupler())
-    struct.pack_into("<I", short_brush, 108 + 12 + 24, 93)   # the second object selection
+    struct.pack_into("<I", short_brush, 108 + 32 + 12 + 24, 93)   # the second object selection (after the saved state and the clip)
     beyond_handles = bytearray(terminal)
     struct.pack_into("<I", beyond_handles, 108 + 12 + 8, 99)   # the first brush's object index
     return {"lamp.emf": lamp, "terminal.emf": terminal, "coupler.emf": emf_coupler(),

@@ -62,13 +62,15 @@ const char* kDescription =
     "  fault                   the fault still planned: KIND, answers left to fault, requests to pass\n"
     "  stall MS                the station stops for MS milliseconds: the requests that come meanwhile\n"
     "                          are held and handled in order, late, when it ends (0 ends a stall)\n"
+    "  held                    the requests the last stall held, in order: \"ok N: write 0 100 0 2; ...\"\n"
+    "                          (read or write, position, table, first register, count)\n"
     "  peek POS TABLE REG      a register (position 0: coupler table; else terminal channel)\n"
     "  poke POS TABLE REG VAL  set a register, bypassing protection and code word\n"
     "  protect on|off          set or abolish the coupler's write protection\n"
     "  inputs hold|run         the process images' inputs keep their values, or ramp and count again\n"
     "  restart                 restart the coupler\n"
-    "  status                  write protection, fault in force and the milliseconds left of the\n"
-    "                          online-monitoring lease (0: none held)\n"
+    "  status                  write protection, fault in force, the milliseconds left of the\n"
+    "                          online-monitoring lease (0: none held) and of the stall (0: none)\n"
     "  bootstrap               the coupler waits in boot-strap mode for a firmware load\n"
     "  firmware-fault KIND [after N]   boot loader and UDP firmware peer fault: none noanswer\n"
     "                          badsum writeerror erasenever otheraddress empty stall\n"
@@ -152,6 +154,9 @@ private:
             m_faults.stall(ms);
             return QStringLiteral("ok stall %1").arg(ms);
         }
+        if (cmd == QLatin1String("held") && w.size() == 1)
+            return QStringLiteral("ok %1%2").arg(m_faults.held().size())
+                .arg(m_faults.held().isEmpty() ? QString() : QStringLiteral(": ") + m_faults.held().join(QStringLiteral("; ")));
         if (cmd == QLatin1String("peek") || cmd == QLatin1String("poke")) {
             bool ok1, ok2, ok3, ok4 = true;
             const int pos = num(1, ok1), table = num(2, ok2), reg = num(3, ok3);
@@ -181,10 +186,11 @@ private:
             return QStringLiteral("ok restart");
         }
         if (cmd == QLatin1String("status"))
-            return QStringLiteral("ok protected=%1 fault=%2 lease=%3")
+            return QStringLiteral("ok protected=%1 fault=%2 lease=%3 stall=%4")
                 .arg(m_station.writeProtected() ? 1 : 0)
                 .arg(faultName(m_faults.current()))
-                .arg(m_station.monitorLease().leftMs());
+                .arg(m_station.monitorLease().leftMs())
+                .arg(m_faults.stallLeftMs());
         if (cmd == QLatin1String("quit")) {
             QTimer::singleShot(0, qApp, &QCoreApplication::quit);
             return QStringLiteral("ok quit");

@@ -104,6 +104,13 @@ bool ActionKeys::pressOwnButton(QWidget* focus, QKeyEvent* key)
         return false;
     key->accept();
     m_swallowKey = key->key();
+    // A button that closes its window (Exit) drops what is being typed: nothing is written that was
+    // not transferred.
+    if (isClosingAction(button)) {
+        dropTypedEntries(part);
+        button->animateClick();
+        return true;
+    }
     // A grid cell being typed is taken where it stands; refused, it stays in its editor and the
     // button is not pressed.
     if (takeFocusedCell(part) == CellEntry::Refused)
@@ -193,7 +200,7 @@ bool ActionKeys::eventFilter(QObject* watched, QEvent* event)
         // (dropped by one that closes windows); refused, the button is not pressed.
         if (auto* b = qobject_cast<QAbstractButton*>(watched); b && !(b->focusPolicy() & Qt::ClickFocus)) {
             auto* tool = qobject_cast<QToolButton*>(b);
-            if (tool && isClosingAction(tool->defaultAction())) {
+            if (isClosingAction(b) || (tool && isClosingAction(tool->defaultAction()))) {
                 dropTypedEntries(b->window());
                 break;
             }
@@ -226,6 +233,10 @@ bool ActionKeys::leaveCell(QObject* watched, QFocusEvent* event)
     // window: its title bar, close button and icon) transfers nothing either: the editor stays open
     // with the text, and closing the window drops it.
     if (!insideView(editor, to))
+        return true;
+    // A button that closes the view (its Exit) takes nothing either: the editor stays open until the
+    // button drops it with the window.
+    if (isClosingAction(to))
         return true;
     if (!qobject_cast<QAbstractButton*>(to) || event->reason() == Qt::TabFocusReason || event->reason() == Qt::BacktabFocusReason)
         return false;   // the grid's own way: Tab, a click elsewhere

@@ -15,7 +15,8 @@
 //     wanted to act does nothing; any entry refused while a click moves the focus stops the click.
 //     A cell's editor keeps what was typed while its window is not active (a box, another
 //     program) and while the focus is outside its view (the tree, the frame of its document
-//     window): leaving transfers nothing. A command that closes windows drops the entry instead.
+//     window): leaving transfers nothing. A command that closes windows, and a view's own button
+//     that closes it (marked with markClosingAction), drop the entry instead.
 #include <QObject>
 
 class QAbstractButton;

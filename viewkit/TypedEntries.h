@@ -60,8 +60,8 @@ void dropTypedEntries(QWidget* scope);
 // Drops what is being typed in window whenever it is about to close (an event filter of it).
 void dropTypedEntriesOnClose(QWidget* window);
 
-// An action (a menu command, a tool button's action) that closes windows: its key or click drops
-// what is being typed instead of taking it.
+// An action (a menu command, a tool button's action, a view's own button that closes it) that closes
+// windows: its key or click drops what is being typed instead of taking it.
 void markClosingAction(QObject* action);
 bool isClosingAction(const QObject* action);
 

@@ -206,4 +206,22 @@ void fHighlightText(QTextEdit* box, const QString& fontName, int fontSize, int c
     box->blockSignals(blocked);
 }
 
+XmlHighlighter::XmlHighlighter(QTextDocument* document, bool caseSensitive)
+    : QSyntaxHighlighter(document), m_caseSensitive(caseSensitive)
+{
+    ensureTables();
+}
+
+void XmlHighlighter::highlightBlock(const QString& text)
+{
+    int at = 0;
+    for (const Run& run : highlightRuns(text, m_caseSensitive)) {
+        QTextCharFormat format;
+        format.setForeground(tables().colours[static_cast<size_t>(run.colour)]);
+        const int length = static_cast<int>(run.text.size());
+        setFormat(at, length, format);
+        at += length;
+    }
+}
+
 } // namespace tvk::app::modHighlight

@@ -9,8 +9,10 @@
 #include <array>
 #include <QColor>
 #include <QString>
+#include <QSyntaxHighlighter>
 #include <vector>
 
+class QTextDocument;
 class QTextEdit;
 
 namespace tvk::app::modHighlight {
@@ -45,5 +47,20 @@ std::vector<Run> highlightRuns(const QString& plain, bool caseSensitive = true);
 // fHighlightText: sets the control's font and replaces its content by the coloured text of its
 // plain text; an empty control stays as it is. comparison 0 is case-sensitive.
 void fHighlightText(QTextEdit* box, const QString& fontName, int fontSize, int comparison);
+
+// The same colours kept on a text that the user edits, line by line: a line is coloured when it
+// changes, so a key typed costs the colouring of its line, however long the text. No keyword holds
+// a line break, so a line coloured alone has the colours the whole text gives it. The text itself
+// is never changed (a keyword in another case keeps its spelling).
+class XmlHighlighter : public QSyntaxHighlighter {
+public:
+    explicit XmlHighlighter(QTextDocument* document, bool caseSensitive = true);
+
+protected:
+    void highlightBlock(const QString& text) override;
+
+private:
+    bool m_caseSensitive;
+};
 
 } // namespace tvk::app::modHighlight

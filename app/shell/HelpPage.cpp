@@ -298,16 +298,120 @@ double textHeight(const xmlNode* text, double linePx)
     return double(bytes / kCharactersPerLine) * linePx;
 }
 
+// What the browser's layout costs beyond an element and its text. Every rule of the page's style
+// sheets is matched against every element: kRulesPerUnit rules cost each element one unit more. Every
+// distinct anchor name or id is looked for among those before it: the n-th costs n / kAnchorsPerUnit
+// units, so that n of them cost about n * n / (2 * kAnchorsPerUnit) (8,000 ids held the window over a
+// second). A word is looked for a place to break through its whole rest at every line: a word longer
+// than kLongWord characters gets a place to break (an invisible space) after every kLongWord
+// characters, so that its layout grows with the word, not with its square.
+constexpr qint64 kRulesPerUnit = 64;
+constexpr qint64 kAnchorsPerUnit = 100;
+constexpr qsizetype kLongWord = 64;
+
+// The rules of the page's style sheets: one a block of declarations.
+qint64 sheetRulesOf(xmlNode* root)
+{
+    qint64 rules = 0;
+    std::vector<xmlNode*> work{root};
+    while (!work.empty()) {
+        xmlNode* node = work.back();
+        work.pop_back();
+        if (node->type == XML_ELEMENT_NODE && xmlStrcasecmp(node->name, BAD_CAST "style") == 0) {
+            for (const xmlNode* child = node->children; child; child = child->next) {
+                if ((child->type == XML_TEXT_NODE || child->type == XML_CDATA_SECTION_NODE) && child->content) {
+                    for (const xmlChar* c = child->content; *c; ++c)
+                        rules += *c == '{' ? 1 : 0;
+                }
+            }
+            continue;
+        }
+        for (xmlNode* child = node->last; child; child = child->prev)
+            work.push_back(child);
+    }
+    return rules;
+}
+
+// Whether a text node is laid out in lines of the page (not a style sheet, not the window's title).
+bool inLines(const xmlNode* text)
+{
+    const xmlNode* parent = text->parent;
+    return !(parent && parent->name
+             && (xmlStrcasecmp(parent->name, BAD_CAST "style") == 0 || xmlStrcasecmp(parent->name, BAD_CAST "title") == 0));
+}
+
+// Where a text gets its places to break: before each character that makes a run without white space
+// longer than kLongWord (never inside a character of two code units or before a mark that belongs to
+// the character before it). run is the run the text goes on from (an inline element goes on with the
+// word around it), and ends as the text leaves it. Calls at(i) for each place (before text[i]) and
+// returns how many there are.
+template <class At>
+qsizetype breaksIn(QStringView text, qsizetype& run, At&& at)
+{
+    qsizetype breaks = 0;
+    for (qsizetype i = 0; i < text.size(); ++i) {
+        const QChar c = text[i];
+        if (c.isSpace()) {
+            run = 0;
+        } else if (++run > kLongWord && !c.isLowSurrogate() && !c.isMark()) {
+            at(i);
+            ++breaks;
+            run = 1;
+        }
+    }
+    return breaks;
+}
+
+// The units the places to break add to a text (each three bytes more).
+qint64 breakUnits(qsizetype breaks)
+{
+    return (3 * qint64(breaks) + kCharactersPerUnit - 1) / kCharactersPerUnit;
+}
+
+// The anchors of a page as the browser meets them: each distinct name (an "a" element's name, any
+// element's id) costs more than the one before.
+struct Anchors {
+    QSet<QString> names;
+    qint64 carry = 0;   // of the units, in kAnchorsPerUnit-ths
+
+    // The units the element's anchor names cost (0 for an element without new ones).
+    qint64 unitsOf(const xmlNode* node)
+    {
+        qint64 units = 0;
+        const bool a = xmlStrcasecmp(node->name, BAD_CAST "a") == 0;
+        for (const xmlAttr* attribute = node->properties; attribute; attribute = attribute->next) {
+            if (xmlStrcasecmp(attribute->name, BAD_CAST "id") != 0 && !(a && xmlStrcasecmp(attribute->name, BAD_CAST "name") == 0))
+                continue;
+            xmlChar* value = xmlNodeListGetString(attribute->doc, attribute->children, 1);
+            const QString name = QString::fromUtf8(reinterpret_cast<const char*>(value ? value : BAD_CAST ""));
+            xmlFree(value);
+            if (name.isEmpty() || names.contains(name))
+                continue;
+            names.insert(name);
+            carry += qint64(names.size());
+            units += carry / kAnchorsPerUnit;
+            carry %= kAnchorsPerUnit;
+        }
+        return units;
+    }
+};
+
+// The cost of a table that is never kept as a table (one the count did not reach).
+constexpr qint64 kTooCostly = qint64(1) << 40;
+
 // The cost of every table's content as if no table were around it (one unit an element, one a
-// text's 16 characters), by the table, and of the whole page. One walk, without recursion.
+// text's 16 characters, and what rules, anchors and long words add), by the table, and of the whole
+// page, counted until it is past the bound. One walk, without recursion.
 struct Costs {
     QHash<const xmlNode*, qint64> tables;
     qint64 page = 0;
 };
 
-Costs costsOf(xmlNode* root)
+Costs costsOf(xmlNode* root, qint64 elementUnits)
 {
     Costs costs;
+    Anchors anchors;
+    qsizetype run = 0;
     struct Open {
         const xmlNode* node;
         qint64 at;   // the page's cost when the node was entered
@@ -324,6 +428,8 @@ Costs costsOf(xmlNode* root)
         }
         if (node->type == XML_TEXT_NODE || node->type == XML_CDATA_SECTION_NODE) {
             costs.page += textUnits(node);
+            if (inLines(node))
+                costs.page += breakUnits(breaksIn(textOf(node), run, [](qsizetype) {}));
             continue;
         }
         if (node->type != XML_ELEMENT_NODE && node->type != XML_DOCUMENT_NODE && node->type != XML_HTML_DOCUMENT_NODE)
@@ -331,7 +437,9 @@ Costs costsOf(xmlNode* root)
         if (node->type == XML_ELEMENT_NODE) {
             if (isDropped(nameOf(node)))
                 continue;
-            costs.page += 1;
+            costs.page += elementUnits + anchors.unitsOf(node);
+            if (isBlock(nameOf(node).toLower()))
+                run = 0;
             if (nameOf(node) == QLatin1String("table")) {
                 open.push_back({node, costs.page});
                 work.push_back({node, true});
@@ -339,6 +447,13 @@ Costs costsOf(xmlNode* root)
         }
         for (xmlNode* child = node->last; child; child = child->prev)
             work.push_back({child, false});
+        if (costs.page > HelpPage::kMaxLayoutWork) {
+            // Past the bound the page is cut before this point (at half the bound): the rest need
+            // not be counted, and a table still open is too costly to keep.
+            for (const Open& table : open)
+                costs.tables.insert(table.node, kTooCostly);
+            break;
+        }
     }
     return costs;
 }
@@ -377,6 +492,11 @@ struct Writer {
     double height = 0;
     int pictures = 0;
     bool cut = false;
+    // What each element costs (its style sheets' rules matched against it), its anchors.
+    qint64 elementUnits = 1;
+    Anchors anchors;
+    // The characters since the last place the line may break (white space, a block, a break added).
+    qsizetype run = 0;
     // A sheet's declarations may give any block a margin: the most one of them adds.
     double sheetVertical = 0;
     // Sizes of pictures by their reference, asked once each.
@@ -405,6 +525,18 @@ struct Writer {
         base += units;
         return true;
     }
+    // Text escaped as escapeInto does, with its places to break (breaksIn) as invisible spaces.
+    void writeText(const QString& text, qsizetype& textRun)
+    {
+        qsizetype from = 0;
+        breaksIn(text, textRun, [&](qsizetype at) {
+            escapeInto(out, text.mid(from, at - from), false);
+            out += QChar(0x200B);
+            from = at;
+        });
+        escapeInto(out, text.mid(from), false);
+    }
+
     bool grow(double px)
     {
         if (height + px > double(HelpPage::kMaxPageHeight)) {
@@ -505,7 +637,8 @@ QString writeBounded(xmlNode* root, const HelpPage::Options& options, HelpPage::
 {
     Writer w{options, {}, {}};
     w.outcome.cutByNesting = stoppedByNesting;
-    const Costs costs = costsOf(root);
+    w.elementUnits = 1 + sheetRulesOf(root) / kRulesPerUnit;
+    const Costs costs = costsOf(root, w.elementUnits);
     // The page's own cost within half the bound when it is larger than the bound; what is left of
     // the bound goes to the tables that are laid out as tables.
     w.baseLimit = costs.page <= HelpPage::kMaxLayoutWork ? costs.page : HelpPage::kMaxLayoutWork / 2;
@@ -544,15 +677,21 @@ QString writeBounded(xmlNode* root, const HelpPage::Options& options, HelpPage::
             continue;
         const double linePx = std::max(kLinePx, fontPx * 1.25);
         if (node->type == XML_TEXT_NODE || node->type == XML_CDATA_SECTION_NODE) {
-            if (!w.spend(textUnits(node)) || !w.grow(textHeight(node, linePx)))
+            // The places to break it gets cost as the bytes they add.
+            const QString text = textOf(node);
+            qsizetype run = w.run;
+            const qsizetype breaks = inLines(node) ? breaksIn(text, run, [](qsizetype) {}) : 0;
+            if (!w.spend(textUnits(node) + breakUnits(breaks)) || !w.grow(textHeight(node, linePx)))
                 continue;
             const bool raw = node->parent && node->parent->name
                 && xmlStrcasecmp(node->parent->name, BAD_CAST "style") == 0;
             if (raw) {
                 Vertical v;
-                w.out += clampStyle(textOf(node), &v, nullptr);
+                w.out += clampStyle(text, &v, nullptr);
+            } else if (!inLines(node)) {
+                escapeInto(w.out, text, false);   // the window's title
             } else {
-                escapeInto(w.out, textOf(node), false);
+                w.writeText(text, w.run);
             }
             continue;
         }
@@ -566,8 +705,10 @@ QString writeBounded(xmlNode* root, const HelpPage::Options& options, HelpPage::
         const QString name = nameOf(node).toLower();
         if (isDropped(name))
             continue;
-        if (!w.spend(1))
+        if (!w.spend(w.elementUnits + w.anchors.unitsOf(node)))
             continue;
+        if (isBlock(name))
+            w.run = 0;
         Step leave;
         leave.node = node;
         leave.leaving = true;
@@ -585,7 +726,7 @@ QString writeBounded(xmlNode* root, const HelpPage::Options& options, HelpPage::
         // A table is laid out as a table while it stands within the depth and its cost, doubled
         // for each table around it, within what is left of the bound.
         if (name == QLatin1String("table")) {
-            const qint64 cost = costs.tables.value(node, 0) << std::min(keptDepth, 40);
+            const qint64 cost = std::min(costs.tables.value(node, kTooCostly), kTooCostly) << std::min(keptDepth, 20);
             const bool deep = keptDepth >= HelpPage::kMaxTableDepth;
             const bool kept = !deep && w.extra + cost <= w.extraBudget;
             if (kept) {
@@ -680,10 +821,10 @@ QString HelpPage::note(const Outcome& outcome, int32_t languageId)
                        : QStringLiteral("The tables of this page would take too long to lay out: the later ones are shown "
                                         "without their table layout."));
     if (outcome.cutByWork)
-        why << (german ? QStringLiteral("Diese Seite hat zu viele Elemente und zu viel Text, um sie ganz anzuordnen: sie ist "
-                                        "nach einem Teil abgeschnitten.")
-                       : QStringLiteral("This page holds too many elements and too much text to lay it out whole: it is cut "
-                                        "after a part of it."));
+        why << (german ? QStringLiteral("Diese Seite bräuchte zu lange, um sie ganz anzuordnen (ihre Elemente, ihr Text, ihre "
+                                        "Anker und ihre Stilregeln): sie ist nach einem Teil abgeschnitten.")
+                       : QStringLiteral("This page would take too long to lay out whole (its elements, its text, its anchors and "
+                                        "its style rules): it is cut after a part of it."));
     if (outcome.cutByHeight)
         why << (german ? QStringLiteral("Diese Seite wäre höher als %1 Pixel: sie ist dort abgeschnitten.")
                        : QStringLiteral("This page would be taller than %1 pixels: it is cut there."))
@@ -728,6 +869,8 @@ HelpPage::Measure HelpPage::measure(const QString& html)
     const std::unique_ptr<Parsed> parsed = parse(html);
     if (!parsed->doc)
         return m;
+    const qint64 elementUnits = 1 + sheetRulesOf(reinterpret_cast<xmlNode*>(parsed->doc)) / kRulesPerUnit;
+    Anchors anchors;
     int tableDepth = 0;
     double height = 0;
     double largest = 0;
@@ -750,7 +893,7 @@ HelpPage::Measure HelpPage::measure(const QString& html)
             const QString name = nameOf(node).toLower();
             if (isDropped(name))
                 continue;
-            m.layoutWork += weight;
+            m.layoutWork += (elementUnits + anchors.unitsOf(node)) * weight;
             double vertical = 0;
             for (const xmlAttr* a = node->properties; a; a = a->next) {
                 const QString attribute = QString::fromUtf8(reinterpret_cast<const char*>(a->name)).toLower();

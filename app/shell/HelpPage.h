@@ -8,9 +8,16 @@
 //   twice that of the table alone. Deeper tables lose their table markup (their rows become lines,
 //   their cells stand side by side).
 // - The whole layout work of the page is bounded, not only its depth: each element and each 16
-//   characters of text cost one unit, doubled for each table around them. Tables that would take the
-//   page past kMaxLayoutWork lose their table markup; a page whose elements and text alone go past
-//   it is cut there.
+//   characters of text cost one unit, doubled for each table around them; every 64 rules of the
+//   page's style sheets cost each element one unit more (each rule is matched against each element);
+//   the n-th distinct anchor name or id costs n / 100 units (each is looked for among those before
+//   it). Tables that would take the page past kMaxLayoutWork lose their table markup; a page whose
+//   elements, text, rules and anchors alone go past it is cut there. The bound keeps the browser's
+//   layout of a page within some 50 ms of processor time; the reading into the bounded form (which
+//   grows with the file) runs beside the window.
+// - A word longer than 64 characters gets a place to break (an invisible space) after every 64: the
+//   browser looks for one through the whole rest of a word at every line, so a long word's layout
+//   grew with its square.
 // - Declared sizes are clamped (widths, heights, margins, padding, font sizes, line heights, in
 //   attributes, in style attributes and in the page's style sheet), every picture reference gets the
 //   size it is shown at (its own, scaled down to kMaxPictureSide), at most kMaxPictures references
@@ -31,7 +38,7 @@ struct HelpPage {
     // The deepest nesting of tables a page is laid out with.
     static constexpr int kMaxTableDepth = 6;
     // The layout work of one page, in units of one element or 16 characters, doubled per table.
-    static constexpr qint64 kMaxLayoutWork = 80000;
+    static constexpr qint64 kMaxLayoutWork = 12000;
     // The most picture references that show their picture; later ones show their text.
     static constexpr int kMaxPictures = 1000;
     // The longest side a picture is shown at.

@@ -1,5 +1,12 @@
 #include "app/shell/HelpPictures.h"
 
+#include <algorithm>
+#include <atomic>
+#include <condition_variable>
+#include <deque>
+#include <mutex>
+#include <thread>
+
 #include <QAbstractTextDocumentLayout>
 #include <QBuffer>
 #include <QImage>
@@ -36,14 +43,27 @@ QSize shownSize(QTextDocument* doc, const QTextImageFormat& format, const QSize&
     return size;
 }
 
+// The bytes of a picture as its decoder reads them; once stop is set, a read fails, so that a
+// decoding under way ends at once.
+class StoppableBuffer : public QBuffer {
+public:
+    StoppableBuffer(QByteArray* bytes, const std::atomic<bool>& stop) : QBuffer(bytes), m_stop(stop) {}
+
+protected:
+    qint64 readData(char* data, qint64 maxSize) override { return m_stop ? -1 : QBuffer::readData(data, maxSize); }
+
+private:
+    const std::atomic<bool>& m_stop;
+};
+
 // The picture in the file decoded at size: a decoder that can decode at a smaller size does, the
 // others decode it whole and it is scaled; only the picture at size is kept.
-QImage decodedAt(const QString& file, const QSize& size)
+QImage decodedAt(const QString& file, const QSize& size, const std::atomic<bool>& stop)
 {
     QByteArray bytes;
     if (!files::readBoundedFile(file, HelpPictures::kMaxPictureBytes, bytes))
         return {};
-    QBuffer buffer(&bytes);
+    StoppableBuffer buffer(&bytes, stop);
     buffer.open(QIODevice::ReadOnly);
     QImageReader reader(&buffer);
     if (reader.supportsOption(QImageIOHandler::ScaledSize))
@@ -56,7 +76,91 @@ QImage decodedAt(const QString& file, const QSize& size)
 
 } // namespace
 
+// The pictures of a page decoded one after the other on a thread of its own (started with the first),
+// each handed to the window's thread when it is ready.
+class HelpPictures::Decoder {
+public:
+    struct Job {
+        quint64 page = 0;
+        QString key;
+        QString file;
+        QSize size;
+        qreal ratio = 1;
+    };
+
+    explicit Decoder(HelpPictures* owner) : m_owner(owner) {}
+    ~Decoder() { stop(); }
+
+    void add(Job job)
+    {
+        std::lock_guard lock(m_mutex);
+        m_jobs.push_back(std::move(job));
+        if (!m_thread.joinable())
+            m_thread = std::thread([this] { run(); });
+        m_wake.notify_one();
+    }
+
+    // The jobs of the pages before are dropped.
+    void dropBefore(quint64 page)
+    {
+        std::lock_guard lock(m_mutex);
+        m_jobs.erase(std::remove_if(m_jobs.begin(), m_jobs.end(), [page](const Job& j) { return j.page < page; }), m_jobs.end());
+    }
+
+    // Ends the thread: the jobs waiting are dropped and a decoding under way ends at its next read.
+    void stop()
+    {
+        {
+            std::lock_guard lock(m_mutex);
+            m_owner = nullptr;
+            m_stopped = true;
+            m_jobs.clear();
+        }
+        m_stop = true;
+        m_wake.notify_all();
+        if (m_thread.joinable())
+            m_thread.join();
+    }
+
+private:
+    void run()
+    {
+        for (;;) {
+            Job job;
+            {
+                std::unique_lock lock(m_mutex);
+                m_wake.wait(lock, [this] { return m_stopped || !m_jobs.empty(); });
+                if (m_stopped)
+                    return;
+                job = std::move(m_jobs.front());
+                m_jobs.pop_front();
+            }
+            const QImage picture = decodedAt(job.file, job.size, m_stop);
+            // Handed over while the owner is known to live: it forgets the owner under the lock
+            // before it goes, and an event posted to it is dropped with it.
+            std::lock_guard lock(m_mutex);
+            if (HelpPictures* owner = m_owner)
+                QMetaObject::invokeMethod(
+                    owner, [owner, job, picture] { owner->decoded(job.page, job.key, picture, job.ratio); }, Qt::QueuedConnection);
+        }
+    }
+
+    std::mutex m_mutex;
+    std::condition_variable m_wake;
+    std::deque<Job> m_jobs;
+    HelpPictures* m_owner;
+    bool m_stopped = false;
+    std::atomic<bool> m_stop{false};
+    std::thread m_thread;
+};
+
 HelpPictures::HelpPictures(QTextObjectInterface* fallback, QObject* parent) : QObject(parent), m_fallback(fallback) {}
+
+HelpPictures::~HelpPictures()
+{
+    if (m_decoder)
+        m_decoder->stop();
+}
 
 HelpPictures* HelpPictures::install(QTextDocument* document, std::function<QString(const QString& name)> fileOf)
 {
@@ -100,6 +204,23 @@ void HelpPictures::newPage()
     m_ready.clear();
     m_readyPixels = 0;
     m_sizes.clear();
+    m_pending.clear();
+    m_decodedPixels = 0;
+    ++m_page;
+    if (m_decoder)
+        m_decoder->dropBefore(m_page);
+}
+
+void HelpPictures::decoded(quint64 page, const QString& key, const QImage& picture, qreal ratio)
+{
+    if (page != m_page || !m_pending.remove(key))
+        return;   // of a page shown before
+    QPixmap pixmap = QPixmap::fromImage(picture);
+    pixmap.setDevicePixelRatio(ratio);
+    m_ready.insert(key, pixmap);
+    // The page is drawn again, now with the picture.
+    if (auto* layout = qobject_cast<QAbstractTextDocumentLayout*>(parent()))
+        emit layout->update();
 }
 
 QSizeF HelpPictures::intrinsicSize(QTextDocument* doc, int posInDocument, const QTextFormat& format)
@@ -127,24 +248,37 @@ void HelpPictures::drawObject(QPainter* painter, const QRectF& rect, QTextDocume
     if (size.isEmpty())
         return;
     const QString key = QStringLiteral("%1x%2/").arg(size.width()).arg(size.height()) + file;
-    auto ready = m_ready.constFind(key);
-    if (ready == m_ready.cend()) {
-        const qint64 pixels = qint64(size.width()) * size.height();
-        if (m_readyPixels + pixels > kMaxReadyPixels) {
-            // Past what one page keeps ready: an empty frame where the picture would stand.
-            painter->save();
-            painter->setPen(QPen(Qt::gray, 0, Qt::DashLine));
-            painter->setBrush(Qt::NoBrush);
-            painter->drawRect(rect.adjusted(0, 0, -1, -1));
-            painter->restore();
-            return;
-        }
-        m_readyPixels += pixels;
-        QPixmap pixmap = QPixmap::fromImage(decodedAt(file, size));
-        pixmap.setDevicePixelRatio(ratio);
-        ready = m_ready.insert(key, pixmap);
+    const auto frame = [&] {
+        // An empty frame where the picture stands: while it is decoded, or past what one page decodes
+        // and keeps ready.
+        painter->save();
+        painter->setPen(QPen(Qt::gray, 0, Qt::DashLine));
+        painter->setBrush(Qt::NoBrush);
+        painter->drawRect(rect.adjusted(0, 0, -1, -1));
+        painter->restore();
+    };
+    const auto ready = m_ready.constFind(key);
+    if (ready != m_ready.cend()) {
+        if (ready->isNull())
+            frame();   // a picture that could not be decoded
+        else
+            painter->drawPixmap(rect.topLeft(), *ready);
+        return;
     }
-    painter->drawPixmap(rect.topLeft(), *ready);
+    frame();
+    if (m_pending.contains(key))
+        return;
+    const QSize own = ownSize(file);
+    const qint64 pixels = qint64(size.width()) * size.height();
+    const qint64 decoding = qint64(own.width()) * own.height();
+    if (m_readyPixels + pixels > kMaxReadyPixels || m_decodedPixels + decoding > kMaxDecodedPixels)
+        return;
+    m_readyPixels += pixels;
+    m_decodedPixels += decoding;
+    m_pending.insert(key);
+    if (!m_decoder)
+        m_decoder = std::make_shared<Decoder>(this);
+    m_decoder->add({m_page, key, file, size, ratio});
 }
 
 } // namespace tvk::app

@@ -8,9 +8,18 @@
 // kMaxReadyPixels a reference shows as an empty frame of its size. The size a reference takes is
 // the browser's: its width and height, one of them with the picture's proportions, or the
 // picture's own (read from the file's header, not decoded).
+//
+// Decoding grows with the picture's own size, whatever the size shown (a PNG is read whole before it
+// is scaled: one of 7000 x 7000 pixels takes over half a second): the pictures are decoded beside the
+// window, one after the other, and a reference shows an empty frame until its picture is ready,
+// then the page is drawn again. The decoding counts in the page's budget: past kMaxDecodedPixels of
+// the pictures' own sizes, and for a picture larger than that, a reference stays an empty frame.
 #include <functional>
+#include <memory>
 
 #include <QHash>
+#include <QImage>
+#include <QSet>
 #include <QObject>
 #include <QPixmap>
 #include <QTextObjectInterface>
@@ -29,6 +38,10 @@ public:
 
     // The largest picture file that is read.
     static constexpr qint64 kMaxPictureBytes = qint64(32) << 20;
+    // The most pixels of the pictures' own sizes decoded for one page.
+    static constexpr qint64 kMaxDecodedPixels = qint64(64) << 20;
+
+    ~HelpPictures() override;
 
     // Takes over the pictures of the document's layout (the browser's own handler stays for
     // references whose picture cannot be read: it shows its sign for a missing picture). fileOf
@@ -43,17 +56,28 @@ public:
     void drawObject(QPainter* painter, const QRectF& rect, QTextDocument* doc, int posInDocument,
                     const QTextFormat& format) override;
 
-    // Forgets what was made ready for the page before.
+    // Forgets what was made ready for the page before (a decoding of it still running is dropped).
     void newPage();
-    // What the page holds ready now (tests).
+    // What the page holds ready now, and has decoded of the pictures' own sizes (tests).
     qint64 readyPixels() const { return m_readyPixels; }
     int readyPictures() const { return int(m_ready.size()); }
+    qint64 decodedPixels() const { return m_decodedPixels; }
+    // Whether pictures of the page are still being decoded.
+    bool decoding() const { return !m_pending.isEmpty(); }
 
 private:
     explicit HelpPictures(QTextObjectInterface* fallback, QObject* parent);
 
     QString fileOf(const QTextImageFormat& format) const;
     QSize ownSize(const QString& file);
+    // A picture decoded beside the window (on the window's thread).
+    void decoded(quint64 page, const QString& key, const QImage& picture, qreal ratio);
+
+    class Decoder;
+    std::shared_ptr<Decoder> m_decoder;
+    quint64 m_page = 0;
+    QSet<QString> m_pending;   // by the key of m_ready
+    qint64 m_decodedPixels = 0;
 
     QTextObjectInterface* m_fallback;
     std::function<QString(const QString& name)> m_fileOf;

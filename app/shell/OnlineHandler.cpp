@@ -127,10 +127,30 @@ QString OnlineHandler::monitoringUnsupportedText(bool german)
                                    "coupler-firmware.");
 }
 
-QString OnlineHandler::monitoringDeactivatedText(bool german)
+QString OnlineHandler::monitoringNotReadText(bool german, int32_t code)
 {
-    return german ? QStringLiteral("Online Monitoring: Die Funktion Online Monitoring ist deaktiviert.")
-                  : QStringLiteral("Online Monitoring: The function Online Monitoring is deactivated.");
+    return german ? QStringLiteral("Online Monitoring: das Merkmalswort des Kopplers (Tabelle 0, R244) wurde nicht gelesen "
+                                   "(%1): ob der Koppler Online Monitoring bietet, ist nicht bekannt; die Einstellung "
+                                   "bleibt, wie sie ist.")
+                        .arg(comErrText(code))
+                  : QStringLiteral("Online Monitoring: the coupler's feature word (table 0, R244) was not read (%1): "
+                                   "whether the coupler offers online monitoring is not known; the option stays as it is.")
+                        .arg(comErrText(code));
+}
+
+QString OnlineHandler::monitoringDeactivatedText(bool german, bool wasOn)
+{
+    const QString line = german ? QStringLiteral("Online Monitoring: Die Funktion Online Monitoring ist deaktiviert.")
+                                : QStringLiteral("Online Monitoring: The function Online Monitoring is deactivated.");
+    if (!wasOn)
+        return line;
+    // The option is the program's, not the coupler's: switched off here, it stays off for every
+    // station and is kept so for the next start, until the user ticks it again (once logged out).
+    return line
+        + (german ? QStringLiteral(" Optionen > Online Monitoring bleibt nun für jede Station aus, auch beim nächsten Start, "
+                                   "bis es (nach dem Abmelden) wieder angehakt wird.")
+                  : QStringLiteral(" Options > Online Monitoring now stays off for every station, also at the next start, "
+                                   "until it is ticked again (once logged out)."));
 }
 
 QString OnlineHandler::mappingServerMissingText(bool german)
@@ -153,24 +173,30 @@ QStringList OnlineHandler::scanIncompleteLines(bool german, const station::LinkF
 {
     const QString code = comErrText(lost.firstCode);
     // The requests that went out apart from those not sent once the station counted as silent.
-    const QString notSent =
-        lost.notSent == 0 ? QString()
-                          : (german ? QStringLiteral(" %1 weitere Anfragen wurden nicht mehr gesendet, weil die Station "
-                                                     "nicht mehr antwortete.")
-                                    : QStringLiteral(" %1 further requests were not sent, as the station no longer "
-                                                     "answered."))
-                                .arg(lost.notSent);
+    QString notSent;
+    if (lost.notSent == 1)
+        notSent = german ? QStringLiteral(" 1 weitere Anfrage wurde nicht mehr gesendet, weil die Station nicht mehr antwortete.")
+                         : QStringLiteral(" 1 further request was not sent, as the station no longer answered.");
+    else if (lost.notSent > 1)
+        notSent = (german ? QStringLiteral(" %1 weitere Anfragen wurden nicht mehr gesendet, weil die Station "
+                                           "nicht mehr antwortete.")
+                          : QStringLiteral(" %1 further requests were not sent, as the station no longer answered."))
+                      .arg(lost.notSent);
+    const bool one = lost.count == 1;
     if (german)
-        return {QStringLiteral("Scan unvollständig: %1 Anfragen an die Station blieben ohne gültige Antwort "
-                               "(die erste an Position %2: %3).")
+        return {(one ? QStringLiteral("Scan unvollständig: %1 Anfrage an die Station blieb ohne gültige Antwort "
+                                      "(an Position %2: %3).")
+                     : QStringLiteral("Scan unvollständig: %1 Anfragen an die Station blieben ohne gültige Antwort "
+                                      "(die erste an Position %2: %3)."))
                         .arg(lost.count)
                         .arg(lost.firstPosition)
                         .arg(code)
                     + notSent,
                 QStringLiteral("Der Baum zeigt, was gelesen wurde; \"test2b.xml\" wurde nicht ersetzt. "
                                "Zum erneuten Scannen aus- und wieder einloggen.")};
-    return {QStringLiteral("Scan incomplete: %1 requests to the station got no valid answer (the first at "
-                           "position %2: %3).")
+    return {(one ? QStringLiteral("Scan incomplete: %1 request to the station got no valid answer (at position %2: %3).")
+                 : QStringLiteral("Scan incomplete: %1 requests to the station got no valid answer (the first at "
+                                  "position %2: %3)."))
                     .arg(lost.count)
                     .arg(lost.firstPosition)
                     .arg(code)
@@ -333,15 +359,21 @@ void OnlineHandler::login()
 
     // Online monitoring: the coupler reports the feature word in R244.
     bool feature = false;
+    int32_t featureRead = ComErrNo;
     {
         int32_t word = 0;
-        if (readCoupler(0, family::kCouplerRegFeature, 1, &word) == ComErrNo) {
+        featureRead = readCoupler(0, family::kCouplerRegFeature, 1, &word);
+        if (featureRead != ComErrNo) {
+            // Not read: whether the coupler offers it is not known; the option stays as it is.
+            writeLine(monitoringNotReadText(german, featureRead));
+        } else {
             if (word == family::kOnlineMonitoringWord) {
                 feature = true;
             } else {
+                const bool wasOn = m_ops.optionChecked(kOptionMonitoring);
                 disableMonitoring();
                 writeLine(monitoringUnsupportedText(german));
-                writeLine(monitoringDeactivatedText(german));
+                writeLine(monitoringDeactivatedText(german, wasOn));
             }
         }
     }
@@ -359,6 +391,9 @@ void OnlineHandler::login()
 
     if (table0Read != ComErrNo) {
         writeLine(mappingNotJudgedText(german, table0Read));
+    } else if (!special && featureRead != ComErrNo && !table0NeedsMapping(table0)) {
+        // The feature word, which would call for the mapping, was not read.
+        writeLine(mappingNotJudgedText(german, featureRead));
     } else if (!special && (feature || table0NeedsMapping(table0))) {
         if (com::ComponentRegistry::instance().isRegistered(QString::fromLatin1(kMappingServer)))
             m_ops.fCalculateMapping();

@@ -70,7 +70,8 @@ public:
 
     // The texts of the handler in German or English.
     static QString monitoringUnsupportedText(bool german);
-    static QString monitoringDeactivatedText(bool german);
+    static QString monitoringDeactivatedText(bool german, bool wasOn = false);
+    static QString monitoringNotReadText(bool german, int32_t code);
     static QString mappingServerMissingText(bool german);
     // The coupler's type list or table 0 was not read at login: the mapping was not judged (code why).
     static QString mappingNotJudgedText(bool german, int32_t code);

@@ -113,6 +113,13 @@ std::optional<TextInfos::AddressRegisters> TextInfos::addressRegisters(const QSt
     return std::nullopt;
 }
 
+std::optional<TextInfos::AddressRegisters> TextInfos::heldAddressRegisters(const QString& couplerName)
+{
+    if (oneOf(couplerName.left(6), {"HV9550", "NW9550"}))
+        return AddressRegisters{100, 0, 1};
+    return std::nullopt;
+}
+
 QStringList TextInfos::readLines(const QString& couplerName, IHvDeviceObj* dev, IService* service)
 {
     QStringList lines;
@@ -141,12 +148,22 @@ QStringList TextInfos::readLines(const QString& couplerName, IHvDeviceObj* dev, 
     if (stationId)
         lines << QStringLiteral("Station-ID : ") + QString::number(*stationId);
 
-    // IP address: both registers, each read by itself.
+    // IP address: both registers, each read by itself. A net id of zeros is no address: the line
+    // then comes from the address the coupler holds.
+    const auto readAddress = [dev](const AddressRegisters& regs) -> std::optional<std::pair<int32_t, int32_t>> {
+        const auto a = readRegister(dev, regs.table, regs.first);
+        const auto b = a ? readRegister(dev, regs.table, regs.second) : std::nullopt;
+        if (!a || !b)
+            return std::nullopt;
+        return std::pair{*a, *b};
+    };
     if (const auto regs = addressRegisters(couplerName)) {
-        const auto a = readRegister(dev, regs->table, regs->first);
-        const auto b = a ? readRegister(dev, regs->table, regs->second) : std::nullopt;
-        if (a && b)
-            lines << QStringLiteral("IP-Address: ") + addressText(*a, *b);
+        auto address = readAddress(*regs);
+        const auto held = heldAddressRegisters(couplerName);
+        if (address && held && (address->first & 0xFFFF) == 0 && (address->second & 0xFFFF) == 0)
+            address = readAddress(*held);
+        if (address)
+            lines << QStringLiteral("IP-Address: ") + addressText(address->first, address->second);
     }
     return lines;
 }

@@ -46,6 +46,9 @@ public:
         bool operator==(const AddressRegisters&) const = default;
     };
     static std::optional<AddressRegisters> addressRegisters(const QString& couplerName);
+    // Where a coupler whose address registers are its net id keeps the address it holds (table 100,
+    // R0 and R1): read in their place when the net id is zeros, which names no station.
+    static std::optional<AddressRegisters> heldAddressRegisters(const QString& couplerName);
 
     // The lines for a coupler, in order: firmware, station number, IP address. dev may be null (no
     // line), service may be null (no station number line).

@@ -16,6 +16,7 @@
 #include "platform/files/BoundedRead.h"
 #include "platform/forms/Twips.h"
 #include "platform/registry/RegAccess.h"
+#include "platform/wait/OffWindow.h"
 
 namespace tvk::app {
 
@@ -71,7 +72,9 @@ public:
                 const QUrl picture = url.resolved(QUrl(src));
                 return picture.isLocalFile() ? HelpPictures::pictureSize(picture.toLocalFile()) : QSize();
             };
-            return HelpPage::bounded(decoder.decode(bytes), options);
+            // Reading the page into its bounded form grows with the file (up to kMaxPageBytes): it
+            // runs beside the window, which goes on painting meanwhile.
+            return wait::offWindowThreadResult([&] { return HelpPage::bounded(decoder.decode(bytes), options); });
         }
         return bytes;
     }

@@ -1,5 +1,7 @@
 #include "app/shell/frmMain.h"
 
+#include "platform/forms/DecimalSeparator.h"
+
 #include <algorithm>
 #include <QAction>
 #include <QApplication>
@@ -28,6 +30,7 @@
 #include "app/core/Globals.h"
 #include "app/core/SettingsReport.h"
 #include "app/core/clsCommon.h"
+#include "app/shell/LeavingNote.h"
 #include "app/shell/DocumentPlacement.h"
 #include "app/shell/IconSet.h"
 #include "app/shell/MainMenus.h"
@@ -387,8 +390,10 @@ void frmMain::buildStatusBar()
     }
     auto tick = [this] {
         const QDateTime now = QDateTime::currentDateTime();
-        m_panels[2]->setText(QLocale().toString(now.date(), QLocale::ShortFormat));
-        m_panels[3]->setText(QLocale().toString(now.time(), QLocale::ShortFormat));
+        const QLocale locale = forms::interfaceDateLocale(LanguageHelper::current());
+        m_panels[2]->setText(locale.toString(now.date(), QLocale::ShortFormat));
+        // With its seconds in either language (the German short form has none).
+        m_panels[3]->setText(locale.toString(now.time(), QStringLiteral("HH:mm:ss")));
     };
     tick();
     m_clock = new QTimer(this);
@@ -625,16 +630,17 @@ void frmMain::MDIForm_Unload()
     Globals& g = globals();
     g.gobjDevComSerial.reset();
     g.gobjDevComNelm.reset();
+    // Nothing may write into the report box or point at the tree's items after this window: what
+    // the close reports goes to the note that stands in the window's place.
+    if (g.gtxtLogBox == m_txtLogBox)
+        g.gtxtLogBox = nullptr;
+    const QPointer<LeavingNote> note = LeavingNote::prepare();
     // What the views queued as they closed goes out first, off the window's thread; the program's
     // end waits for it (modStartup::fEndProgram).
     if (g.gobjDevCom)
         clsProject::instance().closePort(g.gobjDevCom);
     g.gobjDevCom.reset();
     g.gobjService.reset();
-
-    // Nothing may write into the report box or point at the tree's items after this window.
-    if (g.gtxtLogBox == m_txtLogBox)
-        g.gtxtLogBox = nullptr;
     gcolViews().clear();
 
     // Every other window of the program.
@@ -646,6 +652,10 @@ void frmMain::MDIForm_Unload()
         if (*it != this && isClosableWindow(*it))
             (*it)->close();
     }
+    // While the port still closes the note stands in the window's place, and says afterwards what the
+    // station did not answer (it goes at once when there is nothing to wait for or to tell).
+    if (note)
+        note->shown();
 }
 
 void frmMain::closeViewsBeforeThePort()

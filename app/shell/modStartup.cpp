@@ -20,6 +20,7 @@
 #include "app/core/SettingsReport.h"
 #include "app/core/clsCommon.h"
 #include "app/core/modLogger.h"
+#include "app/shell/LeavingNote.h"
 #include "app/shell/MainWindowOps.h"
 #include "app/shell/OnlineHandler.h"
 #include "app/shell/frmSplash.h"
@@ -360,10 +361,14 @@ void fEndProgram()
     settingsReport::uninstall();
     if (clsProject::instance().Online())
         clsProject::instance().setOnline(false);
-    // A port still closing behind the window (its zeros and the lease given back) ends first;
-    // what it reports goes to the standard error, the report box being gone.
+    // A port still closing behind the window (its zeros and the lease given back) ends first, with
+    // the note standing meanwhile; what it reports goes to the standard error and the note, the
+    // report box being gone.
     globals().gtxtLogBox = nullptr;
+    if (LeavingNote* note = LeavingNote::openWhilePortCloses())
+        note->waitUntilRead();
     clsProject::instance().waitForPortClosed();
+    clsProject::instance().setLeavingSink({});
     setReportSink({});
     Globals& g = globals();
     g.gtxtLogBox = nullptr;

@@ -3,6 +3,7 @@
 #include <array>
 
 #include "interfaces/ComError.h"
+#include "interfaces/DevErr.h"
 #include "interfaces/DeviceFamily.h"
 #include "platform/forms/LineBreak.h"
 #include "interfaces/Language.h"
@@ -83,16 +84,17 @@ int32_t fCheckDiagnostic(IHvDeviceObj* objDevCom, int32_t& devErr, int languageI
         }
     }
 
+    // Never a verdict from registers that were not read, and never silence: a read that failed, as a
+    // call or by its code, is told with its reason.
+    if (failure.isEmpty() && code != ComErrNo)
+        failure = comErrText(code);
     if (!failure.isEmpty()) {
-        // Never a verdict from registers that were not read.
         const DiagnosticTexts t = DiagnosticTexts::forLanguage(languageId);
         writeLine(t.heading);
         writeLine(t.readFailed + QLatin1Char(' ') + failure);
         writeLine(t.end);
-        return -1;
+        return code != ComErrNo && code != -1 ? code : -1;
     }
-    if (code != ComErrNo)
-        return code;
     for (const QString& line : diagnosticLines(registers.data(), languageId))
         writeLine(line);
     return code;

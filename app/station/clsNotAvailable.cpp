@@ -41,7 +41,22 @@ QVariant clsNotAvailable::RefreshData(xml::Node& objDeviceNode, DevComPtr& objDe
     m_convertXml.GetDevicePos(objDeviceNode, m_pos);
     if (m_pos != -1) {
         lblValuePos->setText(QString::number(m_pos));
-        lblValueType->setText(QString());
+        lblValueType->setText(deviceName(objDeviceNode));
+    }
+    return {};
+}
+
+// The name of the device the entry belongs to: its own Name, or that of the device element above a
+// channel's or module's entry (a box's built-in module, which has no name of its own, is the box's);
+// empty when no element up to the station's device list names one.
+QString clsNotAvailable::deviceName(const xml::Node& node)
+{
+    for (xml::Node n = node; n && n.isElement(); n = n.parentNode()) {
+        if (n.nodeName() == QLatin1String("Devices"))
+            break;
+        const QString name = n.attribute(QStringLiteral("Name")).trimmed();
+        if (!name.isEmpty())
+            return name;
     }
     return {};
 }

@@ -1,7 +1,8 @@
 #pragma once
 // The program's own placeholder view: the document window shows it in place of a view whose
-// ProgID cannot be created. It shows the device's position, tells that the view is not available,
-// and its cancel button asks the host to close the window.
+// ProgID cannot be created. It shows the device's position and type (the name of the device the
+// entry belongs to), tells that the view is not available, and its cancel button asks the host to
+// close the window.
 #include <cstdint>
 
 #include "viewkit/ConvertXml.h"
@@ -20,6 +21,8 @@ public:
 
     // UserData is not read; the result is empty.
     QVariant RefreshData(xml::Node& objDeviceNode, DevComPtr& objDevCom, QVariant& UserData) override;
+
+    static QString deviceName(const xml::Node& node);
 
 private:
     void cmdCancel_Click();

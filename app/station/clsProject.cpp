@@ -2,6 +2,7 @@
 
 #include <array>
 #include <memory>
+#include <QCoreApplication>
 #include <QTextStream>
 
 #include "app/core/Globals.h"
@@ -13,6 +14,7 @@
 #include "platform/forms/LineBreak.h"
 #include "platform/forms/MsgBox.h"
 #include "platform/registry/RegAccess.h"
+#include "platform/wait/OffWindow.h"
 #include "platform/wait/Wait.h"
 #include "interfaces/Language.h"
 
@@ -56,10 +58,32 @@ void clsProject::release()
     slot().reset();
 }
 
+clsProject::clsProject()
+{
+    // A leaving transfer ends on a queue's thread: it is told on the window's thread, by the project
+    // of that moment.
+    devcom::setLeavingListener([] {
+        if (QCoreApplication* app = QCoreApplication::instance())
+            QMetaObject::invokeMethod(app, [] {
+                if (slot())
+                    slot()->tellLeavingWhileOnline();
+            }, Qt::QueuedConnection);
+    });
+}
+
 clsProject::~clsProject()
 {
+    devcom::setLeavingListener({});
     if (m_closer.joinable())
         m_closer.join();
+}
+
+void clsProject::tellLeavingWhileOnline()
+{
+    // A log-out or a close under way counts (and tells) them with the rest.
+    if (!m_online || m_closer.joinable())
+        return;
+    report(devcom::takeEndedLeavingOutcome());
 }
 
 void clsProject::setOnline(bool online)
@@ -120,17 +144,28 @@ void clsProject::login()
         return;
     }
 
+    // The test reads wait on a thread of their own: a station that does not answer costs each of
+    // them its time-out, while the window goes on painting and its timers run (the user's input
+    // waits for the read's end, and a login or log-out asked for meanwhile is not taken).
     bool answered = false;
-    for (int attempt = 0; attempt < kTestReadTries && !answered; ++attempt) {
-        std::array<int32_t, 3> cells{};
-        try {
-            m_lastResult = dev->VbRegSyncReadReq(0, family::kTypeListTable, 0, 2, cells.data());
-            answered = m_lastResult == ComErrNo;
-        } catch (const ComError& e) {
-            m_lastResult = e.number();
+    {
+        m_loggingIn = true;
+        struct LoggingIn {
+            bool& flag;
+            ~LoggingIn() { flag = false; }
+        } loggingIn{m_loggingIn};
+        for (int attempt = 0; attempt < kTestReadTries && !answered; ++attempt) {
+            std::array<int32_t, 3> cells{};
+            try {
+                m_lastResult = wait::offWindowThreadResult(
+                    [&dev, &cells] { return dev->VbRegSyncReadReq(0, family::kTypeListTable, 0, 2, cells.data()); });
+                answered = m_lastResult == ComErrNo;
+            } catch (const ComError& e) {
+                m_lastResult = e.number();
+            }
+            if (!answered)
+                modLogger::writeLog(QString::number(attempt) + QStringLiteral(" Timeout") + kCrLf);
         }
-        if (!answered)
-            modLogger::writeLog(QString::number(attempt) + QStringLiteral(" Timeout") + kCrLf);
     }
 
     if (!answered) {
@@ -165,8 +200,8 @@ void clsProject::abandonLogin()
 void clsProject::logout()
 {
     const DevComPtr dev = globals().gobjDevCom;
-    // What the views leave to the station from here on is this log-out's to report.
-    (void)devcom::takeLeavingOutcome();
+    // Nothing the views left to the station is dropped from the count: what is still queued (a view
+    // closed just before) is this log-out's to report with what the views leave now.
     if (clsCommon::instance().AccessLevel() == 1) {
         if (const std::shared_ptr<IService> service = globals().gobjService) {
             try {
@@ -193,7 +228,7 @@ void clsProject::closePort(const DevComPtr& device)
             return;   // closing already
         waitForPortClosed();
     }
-    if (!devcom::queuedTransfersPending()) {
+    if (!devcom::queuedTransfersPending(device.get())) {
         // Nothing queued for the station: the port closes at once.
         try {
             m_lastResult = device->PortClose();
@@ -266,17 +301,33 @@ void clsProject::waitForPortClosedAnswering()
 QStringList clsProject::leavingReport(bool german, const devcom::LeavingOutcome& outcome)
 {
     QStringList lines;
-    if (outcome.zerosUnanswered > 0)
-        lines << (german ? QStringLiteral("Die Station hat das Ausschalten der Ausgänge nicht beantwortet (%1 Schreibzugriffe): "
+    if (const int n = outcome.zerosUnanswered; n > 0)
+        lines << (german ? QStringLiteral("Die Station hat das Ausschalten der Ausgänge nicht beantwortet (%1): "
                                           "eingeschaltete Ausgänge können noch an sein.")
-                         : QStringLiteral("The station did not answer the switching off of the outputs (%1 writes): "
-                                          "outputs you switched on may still be on."))
-                         .arg(outcome.zerosUnanswered);
+                                 .arg(n == 1 ? QStringLiteral("1 Schreibzugriff") : QStringLiteral("%1 Schreibzugriffe").arg(n))
+                         : QStringLiteral("The station did not answer the switching off of the outputs (%1): "
+                                          "outputs you switched on may still be on.")
+                                 .arg(n == 1 ? QStringLiteral("1 write") : QStringLiteral("%1 writes").arg(n)));
+    if (const int n = outcome.stopsUnanswered; n > 0)
+        lines << (german ? QStringLiteral("Die Station hat das Anhalten und Abschalten eines Antriebs nicht beantwortet (%1): "
+                                          "der Antrieb kann noch eingeschaltet sein und laufen.")
+                                 .arg(n == 1 ? QStringLiteral("1 Schreibzugriff") : QStringLiteral("%1 Schreibzugriffe").arg(n))
+                         : QStringLiteral("The station did not answer the stop of a drive and its disabling (%1): "
+                                          "the drive may still be enabled and running.")
+                                 .arg(n == 1 ? QStringLiteral("1 write") : QStringLiteral("%1 writes").arg(n)));
+    if (const int n = outcome.keysUnanswered; n > 0)
+        lines << (german ? QStringLiteral("Die Station hat das Schreiben von Tasten des Bedienpanels nicht beantwortet (%1): "
+                                          "eine Taste kann noch so stehen, wie sie zuletzt gedrückt wurde.")
+                                 .arg(n == 1 ? QStringLiteral("1 Schreibzugriff") : QStringLiteral("%1 Schreibzugriffe").arg(n))
+                         : QStringLiteral("The station did not answer the writing of the control panel's keys (%1): "
+                                          "a key may still stand as it was last pressed.")
+                                 .arg(n == 1 ? QStringLiteral("1 write") : QStringLiteral("%1 writes").arg(n)));
+    // The lease keeps nothing switched: the station does nothing else when it lapses.
     if (outcome.giveBacksUnanswered > 0)
         lines << (german ? QStringLiteral("Die Station hat die Rückgabe der Prozessdaten-Freigabe nicht beantwortet: "
-                                          "eingeschaltete Ausgänge können bis zum Ablauf der Freigabe (3 s) an bleiben.")
+                                          "sie kann die Freigabe halten, bis sie abläuft (nach höchstens 3 s).")
                          : QStringLiteral("The station did not answer the giving back of the process-data lease: "
-                                          "outputs you switched on may stay on until the lease runs out (3 s)."));
+                                          "it may hold the lease until it runs out (within 3 s)."));
     return lines;
 }
 
@@ -290,10 +341,12 @@ void clsProject::report(const devcom::LeavingOutcome& outcome)
             modLogger::writeLog(line + kCrLf);
         return;
     }
-    // The window is gone (the program's end): the standard error keeps it, and a box tells the user,
-    // who started no console, that an output may still be on.
+    // The window is gone (the program's end): the standard error keeps it, and the note that stands
+    // while the port closes (else a box) tells the user, who started no console, what may still be on.
     for (const QString& line : lines)
         QTextStream(stderr) << line << Qt::endl;
+    if (m_leavingSink && m_leavingSink(lines))
+        return;
     forms::MsgBox::show(nullptr, lines.join(u'\n'), QString(), forms::MsgBox::Icon::Exclamation);
 }
 

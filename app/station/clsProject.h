@@ -5,6 +5,7 @@
 // developer level and closes the port. Both raise ProjectStateChangeOnline, whose handler (the
 // online handler) runs to its end before the setter returns.
 #include <cstdint>
+#include <functional>
 #include <mutex>
 #include <thread>
 #include <QObject>
@@ -50,6 +51,11 @@ public:
     void waitForPortClosedAnswering();
     // The report box lines of a close whose leaving transfers were not all answered (none when all were).
     static QStringList leavingReport(bool german, const devcom::LeavingOutcome& outcome);
+    // Where those lines go when the report box is gone (the program's end): besides the standard
+    // error, to the sink (the note that stands while the port closes; false when it is gone) or,
+    // without one, to a box.
+    using LeavingSink = std::function<bool(const QStringList& lines)>;
+    void setLeavingSink(LeavingSink sink) { m_leavingSink = std::move(sink); }
 
 signals:
     void ProjectStateChange();   // never raised
@@ -63,7 +69,10 @@ public:
     ~clsProject() override;
 
 private:
-    clsProject() = default;
+    clsProject();
+    // While the program stays online, what a closing view left and the station did not answer is
+    // told as it ends (the leaving transfers' listener calls it on the window's thread).
+    void tellLeavingWhileOnline();
     void login();
     void logout();
     // The port closed on its own thread: its result and report (on the window's thread).
@@ -79,6 +88,7 @@ private:
     bool m_closeEnded = false;
     int32_t m_closeResult = 0;
     devcom::LeavingOutcome m_closeOutcome;
+    LeavingSink m_leavingSink;
 };
 
 } // namespace tvk::app

@@ -13,6 +13,7 @@
 #include "platform/forms/NumericEdit.h"
 #include "platform/forms/Twips.h"
 #include "viewkit/Captions.h"
+#include "viewkit/EntrySnapshot.h"
 #include "viewkit/ScrolledWindow.h"
 
 namespace tvk::tools {
@@ -221,6 +222,11 @@ void frmCommonSetting::ReadRegisters()
 
 void frmCommonSetting::DataToView()
 {
+    // Settings not read are no device's: no box ticked, no option chosen, no number shown.
+    if (!m_read) {
+        showNotRead(m_tabs);
+        return;
+    }
     showSettings(CommonSettingsRules::decode(m_image));
 }
 

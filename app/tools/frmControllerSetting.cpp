@@ -21,6 +21,7 @@
 #include "platform/forms/ControlNames.h"
 #include "platform/forms/Twips.h"
 #include "platform/wait/OffWindow.h"
+#include "viewkit/EntrySnapshot.h"
 #include "viewkit/ScrolledWindow.h"
 #include "viewkit/TypedEntries.h"
 #include "viewkit/WriteProblem.h"
@@ -225,6 +226,15 @@ void frmControllerSetting::ReadSettings()
 
 void frmControllerSetting::ShowData()
 {
+    if (!m_read) {
+        // Settings that were not read are no device's: no box ticked, no option chosen, no number
+        // or link shown, and their pages take no input until a read succeeds.
+        showNotRead(m_tabs->widget(0));
+        showNotRead(m_tabs->widget(kMappingPage));
+        for (int t = 1; t <= m_terminals; ++t)
+            m_gridModel->item(t - 1, 2)->setText(QStringLiteral("?"));
+        return;
+    }
     const int32_t flags = m_settings[C::kFlagsRegister];
     for (int i = 0; i < 9; ++i) {
         if (kFlagBits[i] >= 0)

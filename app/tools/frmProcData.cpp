@@ -143,6 +143,8 @@ void frmProcData::fInitView()
     createStateLine(c, 120, 6300, 7400, 900);
     QPushButton* exit = makeButton(c, QStringLiteral("cmdExit"), app::appString(502), 7700, 6300);
     connect(exit, &QPushButton::clicked, this, &frmProcData::cmdExit_Click);
+    // Exit closes as the window's close button does: its click or access key takes no cell.
+    markClosingAction(exit);
     createContainer()->ArrangeConstituentControls();
 }
 
@@ -269,9 +271,9 @@ bool frmProcData::UploadProcData()
 
 void frmProcData::cmdExit_Click()
 {
-    // The output cell being typed is written first; refused, the window stays with the text.
-    if (!takeTypedEntries(this))
-        return;
+    // Exit writes nothing that was typed and not transferred: the output cell being typed is
+    // dropped, as every other way of closing drops it.
+    dropTypedEntries(this);
     m_exit = true;
     if (!m_timer.isActive())
         m_timer.start(0);

@@ -7,6 +7,7 @@
 #include <QKeyEvent>
 #include <QProgressBar>
 #include <QPushButton>
+#include <QStyle>
 #include <QTableView>
 
 #include "app/core/AppStrings.h"
@@ -40,6 +41,8 @@ frmTable::frmTable(QWidget* parent) : ToolWindow(parent)
     m_grid->setEditTriggers(QAbstractItemView::DoubleClicked | QAbstractItemView::EditKeyPressed
                             | QAbstractItemView::AnyKeyPressed);
     m_grid->installEventFilter(this);
+    // The columns follow the grid's room whatever changes it (the window maximised, the area resized).
+    m_grid->viewport()->installEventFilter(this);
     // Enter, Tab and the arrows take the cell; refused, its text stays in the editor.
     m_grid->setItemDelegate(new CellEntryDelegate(m_grid));
     m_model->commit = [this](int row, uint16_t value) { return commitValue(row, value); };
@@ -55,6 +58,8 @@ frmTable::frmTable(QWidget* parent) : ToolWindow(parent)
     m_exit = makeButton(c, QStringLiteral("cmdExit"), app::appString(502), 7905, 5760);
     connect(m_refresh, &QPushButton::clicked, this, &frmTable::cmdRefresh_Click);
     connect(m_exit, &QPushButton::clicked, this, &frmTable::cmdExit_Click);
+    // Exit closes as the window's close button does: its click or access key takes no cell.
+    markClosingAction(m_exit);
     resize(forms::twipsSize(9500, 7420));
     ResizeScrolledWindow();
 }
@@ -75,11 +80,30 @@ void frmTable::ResizeScrolledWindow()
     forms::placeTwips(m_exit, widthTw - 1300 + 120, below, 1300, 375);
     if (QWidget* state = findChild<QWidget*>(QStringLiteral("scrState")))
         forms::placeTwips(state, 120, below + 420, widthTw, 900);
-    const int w = m_grid->viewport()->width();
-    const int shares[5] = {10, 10, 10, 25, 43};
-    for (int c = 0; c < 5; ++c)
-        m_grid->setColumnWidth(c, std::max(40, w * shares[c] / 100));
+    fitColumns();
     container()->ArrangeConstituentControls();
+}
+
+void frmTable::fitColumns()
+{
+    // Every column at least as wide as the widest text it shows (its heading, and the value of most
+    // digits, so that no HEX or BIN value is cut); what the grid has beyond that goes to the columns
+    // by their shares. A grid too narrow for them all scrolls sideways.
+    const QFontMetrics fm = m_grid->fontMetrics();
+    const int padding = 2 * (m_grid->style()->pixelMetric(QStyle::PM_FocusFrameHMargin, nullptr, m_grid) + 1) + fm.averageCharWidth();
+    const QString widest[5] = {R::offsetText(R::kMaxRows - 1), R::hexText(0xFFFF), R::unsignedText(0xFFFF), R::bitsText(0xFFFF),
+                               QString()};
+    std::array<int, 5> need{};
+    int total = 0;
+    for (int c = 0; c < 5; ++c) {
+        need[static_cast<size_t>(c)] = std::max({fm.horizontalAdvance(widest[c]) + padding,
+                                                 m_grid->horizontalHeader()->sectionSizeHint(c), 40});
+        total += need[static_cast<size_t>(c)];
+    }
+    const int extra = std::max(0, m_grid->viewport()->width() - total);
+    const int shares[5] = {10, 10, 10, 25, 45};
+    for (int c = 0; c < 5; ++c)
+        m_grid->setColumnWidth(c, need[static_cast<size_t>(c)] + extra * shares[c] / 100);
 }
 
 QVariant frmTable::RefreshData(xml::Node& objDeviceNode, DevComPtr& objDevCom, QVariant& UserData)
@@ -218,8 +242,8 @@ std::optional<std::optional<int32_t>> frmTable::commitValue(int row, uint16_t va
 
 void frmTable::cmdRefresh_Click()
 {
-    // A cell being typed is written before the table is read anew, as Exit does; refused, it stays
-    // in its editor and nothing is read.
+    // A cell being typed is written before the table is read anew; refused, it stays in its editor
+    // and nothing is read.
     if (!takeTypedEntries(this))
         return;
     stopAwaitingAnswer();
@@ -235,14 +259,16 @@ void frmTable::cmdRefresh_Click()
 
 void frmTable::cmdExit_Click()
 {
-    // The cell being typed is written first; refused, the window stays with the text in its editor.
-    if (!takeTypedEntries(this))
-        return;
+    // Exit writes nothing that was typed and not transferred: the cell being typed is dropped, as
+    // every other way of closing drops it.
+    dropTypedEntries(this);
     unload();
 }
 
 bool frmTable::eventFilter(QObject* watched, QEvent* event)
 {
+    if (m_grid && watched == m_grid->viewport() && event->type() == QEvent::Resize)
+        fitColumns();
     // Enter opens the cell editor, like F2.
     if (watched == m_grid && event->type() == QEvent::KeyPress) {
         auto* key = static_cast<QKeyEvent*>(event);

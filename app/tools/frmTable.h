@@ -38,6 +38,8 @@ public slots:
 protected:
     bool eventFilter(QObject* watched, QEvent* event) override;
     void ResizeScrolledWindow() override;
+    // The columns as wide as their texts need, the grid's room beyond that by shares.
+    void fitColumns();
 
 private:
     int determineCount();

@@ -20,6 +20,7 @@
 #include "platform/forms/MsgBox.h"
 #include "viewkit/Captions.h"
 #include "viewkit/TypedEntries.h"
+#include "viewkit/ViewBase.h"
 
 namespace tvk::native {
 
@@ -48,7 +49,10 @@ IO_CValueBox::IO_CValueBox(QWidget* parent) : QGroupBox(parent)
         m_edits[i]->setEnabled(false);
         m_edits[i]->installEventFilter(this);
         QLineEdit* e = m_edits[i];
-        connect(e, &QLineEdit::textEdited, this, [this, e] { setEditing(e); });
+        connect(e, &QLineEdit::textEdited, this, [this, e] {
+            setEditing(e);
+            colourEdits();
+        });
     }
     m_slider = new QSlider(Qt::Vertical, this);
     m_slider->setObjectName(QStringLiteral("sldValue"));
@@ -74,17 +78,33 @@ void IO_CValueBox::setEditing(QLineEdit* edit)
     colourEdits();
 }
 
+bool IO_CValueBox::holdsTyped(const QLineEdit* edit) const
+{
+    return edit && edit == m_editing && edit->isModified();
+}
+
 void IO_CValueBox::colourEdits()
 {
     // Display state: grey text on the window colour, where the value cannot be written; an edit
-    // that takes a value looks like any edit (grey would tell the user that it takes nothing).
+    // that takes a value looks like any edit (grey would tell the user that it takes nothing). An
+    // edit holding a value typed and not written stands out, and says so: the other two go on
+    // showing the value read, which may differ from it.
     for (QLineEdit* e : m_edits) {
         QPalette p = palette();
         if (e != m_editing && !m_writable) {
             p.setColor(QPalette::Text, p.color(QPalette::Disabled, QPalette::WindowText));
             p.setColor(QPalette::Base, p.color(QPalette::Window));
         }
+        const bool typed = holdsTyped(e);
+        if (typed)
+            p.setColor(QPalette::Base, QColor(0xFF, 0xF4, 0xC0));
         e->setPalette(p);
+        e->setToolTip(typed ? lang::pick(m_language == 1 ? 7 : 9,
+                                         QStringLiteral("Eingegeben, nicht geschrieben: Enter schreibt den Wert, Esc zeigt "
+                                                        "wieder den gelesenen."),
+                                         QStringLiteral("Typed, not written: Enter writes the value, Esc shows the value read "
+                                                        "again."))
+                            : QString());
     }
 }
 
@@ -289,6 +309,15 @@ void IO_CValueBox::sliderAction(int action)
     m_writing = false;
 }
 
+bool IO_CValueBox::insideView(const QWidget* w) const
+{
+    // The view the box lies in: its nearest view control, else its window.
+    const QWidget* view = this;
+    while (view->parentWidget() && !qobject_cast<const ViewBase*>(view) && !view->isWindow())
+        view = view->parentWidget();
+    return w && (w == view || view->isAncestorOf(w));
+}
+
 bool IO_CValueBox::eventFilter(QObject* watched, QEvent* event)
 {
     auto* e = qobject_cast<QLineEdit*>(watched);
@@ -313,6 +342,10 @@ bool IO_CValueBox::eventFilter(QObject* watched, QEvent* event)
         if (reason == Qt::ActiveWindowFocusReason || reason == Qt::PopupFocusReason)
             break;
         QWidget* to = QApplication::focusWidget();
+        // The focus leaving the view (for the tree, another part of the window, or none as the view
+        // closes) takes nothing and drops nothing: the value typed stays in its edit, marked as such.
+        if (!insideView(to))
+            break;
         const bool byAction = to == e
             || (qobject_cast<QAbstractButton*>(to) && reason != Qt::TabFocusReason && reason != Qt::BacktabFocusReason
                 && reason != Qt::ActiveWindowFocusReason && reason != Qt::PopupFocusReason);
@@ -324,6 +357,7 @@ bool IO_CValueBox::eventFilter(QObject* watched, QEvent* event)
                 break;
             }
             e->setModified(false);
+            colourEdits();
             if (to == e)
                 break;
         }
@@ -337,7 +371,9 @@ bool IO_CValueBox::eventFilter(QObject* watched, QEvent* event)
     case QEvent::KeyPress: {
         const int key = static_cast<QKeyEvent*>(event)->key();
         if ((key == Qt::Key_Return || key == Qt::Key_Enter) && m_editing == e) {
-            applyEdit(e);
+            if (applyEdit(e))
+                e->setModified(false);   // handed over: no longer a value typed and not written
+            colourEdits();
             // The value taken is selected whole, so that the next one typed replaces it.
             if (e->hasFocus()) {
                 e->selectAll();
@@ -350,7 +386,9 @@ bool IO_CValueBox::eventFilter(QObject* watched, QEvent* event)
                 refresh(m_value, true);
             else
                 showCurrent(true);
+            e->setModified(false);
             setEditing(e->hasFocus() ? e : nullptr);
+            colourEdits();
             return true;
         }
         break;

@@ -61,6 +61,10 @@ protected:
 
 private:
     void setEditing(QLineEdit* edit);
+    // Whether the edit holds a value typed and not written.
+    bool holdsTyped(const QLineEdit* edit) const;
+    // Whether w lies in the view that holds the box.
+    bool insideView(const QWidget* w) const;
     // The edits not being edited (all with all) show the value, nothing while it is not read, or "?".
     void showCurrent(bool all);
     void colourEdits();

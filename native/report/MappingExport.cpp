@@ -5,7 +5,9 @@
 #include <QFileDialog>
 #include <QGridLayout>
 #include <QGroupBox>
+#include <QGuiApplication>
 #include <QLabel>
+#include <QScreen>
 #include <QLineEdit>
 
 #include "interfaces/ComError.h"
@@ -71,17 +73,21 @@ void MappingExport::defaultRoute(IHvDeviceObj* device, ExportOptions& o)
 {
     o.netId = QStringLiteral("1.1.1.1.1.1");
     o.route = false;
+    o.netIdFrom = ExportOptions::NetIdFrom::NoDevice;
     if (!device)
         return;
     uint16_t words[3] = {};
+    o.netIdFrom = ExportOptions::NetIdFrom::NotRead;
     try {
         if (device->RegSyncReadReq(0, 0, 33, 3, words) != 0)
             return;
     } catch (const ComError&) {
         return;
     }
-    if (words[0] == 0 && words[1] == 0 && words[2] == 0)
+    if (words[0] == 0 && words[1] == 0 && words[2] == 0) {
+        o.netIdFrom = ExportOptions::NetIdFrom::Zeros;
         return;
+    }
     QStringList parts;
     for (uint16_t w : words) {
         parts << QString::number(w & 0xff);
@@ -89,6 +95,26 @@ void MappingExport::defaultRoute(IHvDeviceObj* device, ExportOptions& o)
     }
     o.netId = parts.join(QLatin1Char('.'));
     o.route = true;
+    o.netIdFrom = ExportOptions::NetIdFrom::Coupler;
+}
+
+QString MappingExport::placeholderText(const ExportOptions& o)
+{
+    const bool german = o.language == 1;
+    switch (o.netIdFrom) {
+    case ExportOptions::NetIdFrom::Coupler:
+        return {};
+    case ExportOptions::NetIdFrom::NoDevice:
+        return german ? QStringLiteral("Platzhalter: ohne Verbindung zur Station ist die Net-ID des Kopplers nicht bekannt.")
+                      : QStringLiteral("A placeholder: without a link to the station the coupler's net id is not known.");
+    case ExportOptions::NetIdFrom::NotRead:
+        return german ? QStringLiteral("Platzhalter: die Net-ID des Kopplers (Tabelle 0, R33..R35) wurde nicht gelesen.")
+                      : QStringLiteral("A placeholder: the coupler's net id (table 0, R33..R35) was not read.");
+    case ExportOptions::NetIdFrom::Zeros:
+        return german ? QStringLiteral("Platzhalter: der Koppler hat keine Net-ID (Tabelle 0, R33..R35 sind 0).")
+                      : QStringLiteral("A placeholder: the coupler has no net id (table 0, R33..R35 are 0).");
+    }
+    return {};
 }
 
 QByteArray MappingExport::document(const MappingModel& model, const ExportOptions& o)
@@ -205,6 +231,12 @@ int MappingExport::run(QWidget* owner, const QString& caption, int language, con
     nelmGrid->addWidget(txtNetId, 0, 1);
     nelmGrid->addWidget(new QLabel(QStringLiteral("<Port>")), 1, 0);
     nelmGrid->addWidget(txtPort, 1, 1);
+    // A net id the coupler did not give is said to be a placeholder, with the reason.
+    auto* lblNetIdFrom = new QLabel(placeholderText(o));
+    lblNetIdFrom->setObjectName(QStringLiteral("lblNetIdPlaceholder"));
+    lblNetIdFrom->setWordWrap(true);
+    lblNetIdFrom->setVisible(!lblNetIdFrom->text().isEmpty());
+    nelmGrid->addWidget(lblNetIdFrom, 2, 0, 1, 2);
     auto* routingGrid = new QGridLayout(routing);
     routingGrid->addWidget(chkRouting, 0, 0);
     routingGrid->addWidget(nelm, 1, 0);
@@ -220,6 +252,12 @@ int MappingExport::run(QWidget* owner, const QString& caption, int language, con
     QObject::connect(chkRouting, &QCheckBox::toggled, nelm, &QWidget::setEnabled);
     if (auto* layout = qobject_cast<QGridLayout*>(dialog.layout()))
         layout->addWidget(options, layout->rowCount(), 0, 1, layout->columnCount());
+    // Room for the file list, the side bar's names and the options with their note whole, within the
+    // screen the dialog opens on.
+    QSize size = dialog.sizeHint().expandedTo(QSize(900, 640));
+    if (const QScreen* screen = owner ? owner->screen() : QGuiApplication::primaryScreen())
+        size = size.boundedTo(screen->availableGeometry().size() * 0.95);
+    dialog.resize(size);
 
     // A net id or port that no PLC project reads is refused by its field, and the dialog comes back
     // with what was typed: nothing is written before both are sound.

@@ -20,6 +20,10 @@ struct ExportOptions {
     bool route = false;
     QString netId = QStringLiteral("1.1.1.1.1.1");
     QString port = QStringLiteral("100");
+    // Where the net id proposed comes from: the coupler, or a placeholder because there is no device,
+    // its registers were not read, or they hold zeros.
+    enum class NetIdFrom { Coupler, NoDevice, NotRead, Zeros };
+    NetIdFrom netIdFrom = NetIdFrom::NoDevice;
 };
 
 class MappingExport {
@@ -27,6 +31,8 @@ public:
     // The net id from registers 33..35 of the coupler's table 0 (route on), or "1.1.1.1.1.1" with the
     // route off when there is no device or the read fails or gives three zeros.
     static void defaultRoute(IHvDeviceObj* device, ExportOptions& options);
+    // The line under the net id that says it is a placeholder and why; empty for the coupler's own.
+    static QString placeholderText(const ExportOptions& options);
     static QByteArray document(const MappingModel& model, const ExportOptions& options);
     // With the route on, the net id and the port as a PLC project reads them: a net id is six
     // numbers 0..255 joined by dots, a port a whole number 0..65535 typed in the interface's notation

@@ -3,6 +3,7 @@
 #include "interfaces/ComError.h"
 #include "interfaces/DevErr.h"
 #include "platform/devcom/DeviceObjBase.h"
+#include "platform/devcom/QueuedTransfers.h"
 
 namespace tvk::devcom {
 
@@ -36,6 +37,8 @@ int32_t DeviceObjForwarder::PortOpen()
 
 int32_t DeviceObjForwarder::PortClose()
 {
+    // The live views' queue may know this object as the station: closing the inner port closes its too.
+    const ClosingAs outer(this);
     return inner().PortClose();
 }
 

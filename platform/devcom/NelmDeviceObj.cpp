@@ -63,10 +63,10 @@ int32_t NelmDeviceObj::PortOpen()
 
 int32_t NelmDeviceObj::PortClose()
 {
-    // What was queued for the station before (the zeros and the lease given back of a view that
+    // What was queued for this station before (the zeros and the lease given back of a view that
     // just closed) goes out first, for up to a bound; a job under way then ends whole, and no other
-    // starts before the port is closed.
-    closeAfterQueuedTransfers(kCloseSettleMs, [this] {
+    // starts before the port is closed. Other stations' queues go on.
+    closeAfterQueuedTransfers(this, kCloseSettleMs, [this] {
         const auto turn = transferTurn();
         m_link.close();
         m_portOpened = false;

@@ -2,25 +2,34 @@
 
 #include <chrono>
 #include <condition_variable>
+#include <map>
 #include <mutex>
 #include <set>
 #include <thread>
+#include <vector>
 
 namespace tvk::devcom {
 
 namespace {
 
+struct Station {
+    long pending = 0;    // queued, also those under way
+    long running = 0;    // under way
+    int closing = 0;     // its port is being closed: no job of it starts
+};
+
+constexpr int kLeavingKinds = 4;
+
 struct Queued {
     std::mutex mutex;
     std::condition_variable idle;
-    long pending = 0;    // queued, also those under way
-    long running = 0;    // under way
-    int closing = 0;     // ports being closed: no job starts
+    std::map<const void*, Station> stations;
     std::set<std::thread::id> queueThreads;
     // The leaving transfers of this count (mark): queued and not yet done, and done unanswered.
     unsigned mark = 0;
-    int leavingQueued[2] = {0, 0};
-    int leavingUnanswered[2] = {0, 0};
+    int leavingQueued[kLeavingKinds] = {};
+    int leavingUnanswered[kLeavingKinds] = {};
+    std::function<void()> listener;
 };
 
 // Lives until the process ends: a queue's thread may still finish a job while the statics go.
@@ -30,36 +39,76 @@ Queued& queued()
     return *q;
 }
 
+// The stations a close on this thread closes besides its own (ClosingAs).
+std::vector<const void*>& closingAs()
+{
+    thread_local std::vector<const void*> keys;
+    return keys;
+}
+
 int slot(Leaving what)
 {
-    return what == Leaving::Zeros ? 0 : 1;
+    switch (what) {
+    case Leaving::Zeros: return 0;
+    case Leaving::GiveBack: return 1;
+    case Leaving::DriveStop: return 2;
+    case Leaving::Keys: return 3;
+    }
+    return 0;
+}
+
+// Under q.mutex: whether any of the stations has a job pending / under way.
+bool anyPending(Queued& q, const std::vector<const void*>& keys)
+{
+    for (const void* key : keys)
+        if (const auto it = q.stations.find(key); it != q.stations.end() && it->second.pending > 0)
+            return true;
+    return false;
+}
+
+bool anyRunning(Queued& q, const std::vector<const void*>& keys)
+{
+    for (const void* key : keys)
+        if (const auto it = q.stations.find(key); it != q.stations.end() && it->second.running > 0)
+            return true;
+    return false;
+}
+
+// Under q.mutex: a station left without jobs and not closing is forgotten.
+void tidy(Queued& q, const void* key)
+{
+    const auto it = q.stations.find(key);
+    if (it != q.stations.end() && it->second.pending == 0 && it->second.running == 0 && it->second.closing == 0)
+        q.stations.erase(it);
 }
 
 } // namespace
 
-void queuedTransferAdded()
+void queuedTransferAdded(const void* station)
 {
     Queued& q = queued();
     std::lock_guard lock(q.mutex);
-    ++q.pending;
+    ++q.stations[station].pending;
 }
 
-void queuedTransferStarts()
+void queuedTransferStarts(const void* station)
 {
     Queued& q = queued();
     std::unique_lock lock(q.mutex);
-    q.idle.wait(lock, [&q] { return q.closing == 0; });
-    ++q.running;
+    q.idle.wait(lock, [&q, station] { return q.stations[station].closing == 0; });
+    ++q.stations[station].running;
 }
 
-void queuedTransferDone()
+void queuedTransferDone(const void* station)
 {
     Queued& q = queued();
     std::lock_guard lock(q.mutex);
-    if (q.pending > 0)
-        --q.pending;
-    if (q.running > 0)
-        --q.running;
+    Station& s = q.stations[station];
+    if (s.pending > 0)
+        --s.pending;
+    if (s.running > 0)
+        --s.running;
+    tidy(q, station);
     q.idle.notify_all();
 }
 
@@ -73,23 +122,36 @@ void markQueueThread(bool on)
         q.queueThreads.erase(std::this_thread::get_id());
 }
 
-bool settleQueuedTransfers(int timeoutMs)
+bool queuedTransfersPending(const void* station)
 {
     Queued& q = queued();
-    std::unique_lock lock(q.mutex);
-    if (q.queueThreads.count(std::this_thread::get_id()) != 0)
-        return q.pending == 0;
-    return q.idle.wait_for(lock, std::chrono::milliseconds(timeoutMs > 0 ? timeoutMs : 0), [&q] { return q.pending == 0; });
+    std::lock_guard lock(q.mutex);
+    std::vector<const void*> keys = closingAs();
+    keys.push_back(station);
+    return anyPending(q, keys);
 }
 
 bool queuedTransfersPending()
 {
     Queued& q = queued();
     std::lock_guard lock(q.mutex);
-    return q.pending > 0;
+    for (const auto& [key, s] : q.stations)
+        if (s.pending > 0)
+            return true;
+    return false;
 }
 
-bool closeAfterQueuedTransfers(int timeoutMs, const std::function<void()>& close)
+ClosingAs::ClosingAs(const void* station)
+{
+    closingAs().push_back(station);
+}
+
+ClosingAs::~ClosingAs()
+{
+    closingAs().pop_back();
+}
+
+bool closeAfterQueuedTransfers(const void* station, int timeoutMs, const std::function<void()>& close)
 {
     Queued& q = queued();
     std::unique_lock lock(q.mutex);
@@ -99,15 +161,21 @@ bool closeAfterQueuedTransfers(int timeoutMs, const std::function<void()>& close
         close();
         return true;
     }
-    const bool settled =
-        q.idle.wait_for(lock, std::chrono::milliseconds(timeoutMs > 0 ? timeoutMs : 0), [&q] { return q.pending == 0; });
-    // No job starts from here on; the one under way ends whole.
-    ++q.closing;
-    q.idle.wait(lock, [&q] { return q.running == 0; });
+    std::vector<const void*> keys = closingAs();
+    keys.push_back(station);
+    const bool settled = q.idle.wait_for(lock, std::chrono::milliseconds(timeoutMs > 0 ? timeoutMs : 0),
+                                         [&q, &keys] { return !anyPending(q, keys); });
+    // No job of the station starts from here on; the one under way ends whole.
+    for (const void* key : keys)
+        ++q.stations[key].closing;
+    q.idle.wait(lock, [&q, &keys] { return !anyRunning(q, keys); });
     lock.unlock();
     close();
     lock.lock();
-    --q.closing;
+    for (const void* key : keys) {
+        --q.stations[key].closing;
+        tidy(q, key);
+    }
     q.idle.notify_all();
     return settled;
 }
@@ -122,15 +190,30 @@ unsigned leavingTransferQueued(Leaving what)
 
 void leavingTransferDone(Leaving what, bool answered, unsigned mark)
 {
-    Queued& q = queued();
-    std::lock_guard lock(q.mutex);
-    if (mark != q.mark)
-        return;   // counted already, as not answered
-    int& waiting = q.leavingQueued[slot(what)];
-    if (waiting > 0)
-        --waiting;
-    if (!answered)
-        ++q.leavingUnanswered[slot(what)];
+    std::function<void()> listener;
+    {
+        Queued& q = queued();
+        std::lock_guard lock(q.mutex);
+        if (mark != q.mark)
+            return;   // counted already, as not answered
+        int& waiting = q.leavingQueued[slot(what)];
+        if (waiting > 0)
+            --waiting;
+        if (!answered)
+            ++q.leavingUnanswered[slot(what)];
+        // The listener hears the last of them to end, when any went unanswered.
+        int queuedLeft = 0;
+        int unanswered = 0;
+        for (int i = 0; i < kLeavingKinds; ++i) {
+            queuedLeft += q.leavingQueued[i];
+            unanswered += q.leavingUnanswered[i];
+        }
+        if (queuedLeft > 0 || unanswered == 0)
+            return;
+        listener = q.listener;
+    }
+    if (listener)
+        listener();
 }
 
 LeavingOutcome takeLeavingOutcome()
@@ -140,10 +223,36 @@ LeavingOutcome takeLeavingOutcome()
     LeavingOutcome outcome;
     outcome.zerosUnanswered = q.leavingUnanswered[0] + q.leavingQueued[0];
     outcome.giveBacksUnanswered = q.leavingUnanswered[1] + q.leavingQueued[1];
+    outcome.stopsUnanswered = q.leavingUnanswered[2] + q.leavingQueued[2];
+    outcome.keysUnanswered = q.leavingUnanswered[3] + q.leavingQueued[3];
     ++q.mark;
-    q.leavingQueued[0] = q.leavingQueued[1] = 0;
-    q.leavingUnanswered[0] = q.leavingUnanswered[1] = 0;
+    for (int i = 0; i < kLeavingKinds; ++i)
+        q.leavingQueued[i] = q.leavingUnanswered[i] = 0;
     return outcome;
+}
+
+LeavingOutcome takeEndedLeavingOutcome()
+{
+    Queued& q = queued();
+    std::lock_guard lock(q.mutex);
+    LeavingOutcome outcome;
+    for (int n : q.leavingQueued)
+        if (n > 0)
+            return outcome;   // told with the rest once they have ended
+    outcome.zerosUnanswered = q.leavingUnanswered[0];
+    outcome.giveBacksUnanswered = q.leavingUnanswered[1];
+    outcome.stopsUnanswered = q.leavingUnanswered[2];
+    outcome.keysUnanswered = q.leavingUnanswered[3];
+    for (int& n : q.leavingUnanswered)
+        n = 0;
+    return outcome;
+}
+
+void setLeavingListener(std::function<void()> listener)
+{
+    Queued& q = queued();
+    std::lock_guard lock(q.mutex);
+    q.listener = std::move(listener);
 }
 
 } // namespace tvk::devcom

@@ -1,48 +1,73 @@
 #pragma once
 // Transfers queued for the device objects on threads of their own (the live views' station
-// queues). They are counted here, so that closing a port lets what was queued before it reach the
-// device first: a view that closed just before a log-out or the program's end has its outputs
-// zeroed and its lease given back, not dropped by a port closed under them. A port is never closed
-// in the middle of a queued job: once the wait is over no job starts until the port is closed, and
-// the job under way ends whole first (a lease command is sent whole or not at all).
+// queues). They are counted here by the device object they go to (the station), so that closing its
+// port lets what was queued for it before reach the device first: a view that closed just before a
+// log-out or the program's end has its outputs zeroed and its lease given back, not dropped by a port
+// closed under them. A port is never closed in the middle of a queued job of its station: once the
+// wait is over no job of it starts until the port is closed, and the job under way ends whole first
+// (a lease command is sent whole or not at all). Closing one port waits for its own station only.
 #include <functional>
 
 namespace tvk::devcom {
 
-// A transfer job was queued / has ended (every queued one ends, also one that failed).
-void queuedTransferAdded();
-void queuedTransferDone();
-// A queued job starts on its queue's thread (waits while a port is being closed); it ends with
-// queuedTransferDone().
-void queuedTransferStarts();
+// A transfer job for the station behind the device object `station` was queued / has ended (every
+// queued one ends, also one that failed).
+void queuedTransferAdded(const void* station);
+void queuedTransferDone(const void* station);
+// A queued job starts on its queue's thread (waits while the station's port is being closed); it ends
+// with queuedTransferDone().
+void queuedTransferStarts(const void* station);
 // The calling thread runs queued transfers (on) or has stopped doing so (off): a port closed on
 // such a thread does not wait for them.
 void markQueueThread(bool on);
-// Waits until no queued transfer is left, for up to timeoutMs; false when the time ran out first.
-bool settleQueuedTransfers(int timeoutMs);
-// Whether queued transfers are waiting or under way.
+// Whether queued transfers of the station (of any station) are waiting or under way.
+bool queuedTransfersPending(const void* station);
 bool queuedTransfersPending();
-// Waits for the queued transfers for up to timeoutMs, then for the job under way to end (no other
-// starts meanwhile), and calls close before any job starts again; false when jobs were left.
-bool closeAfterQueuedTransfers(int timeoutMs, const std::function<void()>& close);
+// Waits for the station's queued transfers for up to timeoutMs, then for its job under way to end
+// (no other of it starts meanwhile), and calls close before any job of it starts again; false when
+// jobs were left. The station is the device object closing, and every device object that passes its
+// close on to it from this thread (ClosingAs).
+bool closeAfterQueuedTransfers(const void* station, int timeoutMs, const std::function<void()>& close);
+// While it lives, a close on this thread closes the port of `station` as well: a device object that
+// passes its calls on to another one (the station's queue knows the outer one) holds one around the
+// inner one's close.
+class ClosingAs {
+public:
+    explicit ClosingAs(const void* station);
+    ~ClosingAs();
+    ClosingAs(const ClosingAs&) = delete;
+    ClosingAs& operator=(const ClosingAs&) = delete;
+};
 // How long closing a port waits for the transfers queued before it: the process-data lease's own
-// length, after which the station gives the outputs up anyway.
+// length.
 inline constexpr int kCloseSettleMs = 3000;
 
 // What a view leaves to the station as it goes: the zeros of the outputs it switched, the lease
-// given back. Each is noted when it is queued (the mark it gets is handed back when it ends) and
-// when the station answered it or not.
-enum class Leaving { Zeros, GiveBack };
+// given back, the stop and disable of a drive it drove, the writes of a panel's keys still queued.
+// Each is noted when it is queued (or, for what a view queued before it closed, when it closes; the
+// mark it gets is handed back when it ends) and when the station answered it or not.
+enum class Leaving { Zeros, GiveBack, DriveStop, Keys };
 unsigned leavingTransferQueued(Leaving what);
 void leavingTransferDone(Leaving what, bool answered, unsigned mark);
 struct LeavingOutcome {
     int zerosUnanswered = 0;      // zero writes not answered, refused or never sent
     int giveBacksUnanswered = 0;  // lease give-backs likewise
-    bool any() const { return zerosUnanswered > 0 || giveBacksUnanswered > 0; }
+    int stopsUnanswered = 0;      // drive stops likewise
+    int keysUnanswered = 0;       // panel key writes likewise
+    bool any() const
+    {
+        return zerosUnanswered > 0 || giveBacksUnanswered > 0 || stopsUnanswered > 0 || keysUnanswered > 0;
+    }
 };
-// What became of them since the last call: those still queued count as unanswered (a port closed
-// before them sends nothing of them) and are not counted again when they end; the count starts
-// again.
+// At a port's close: what became of them since the last call; those still queued count as
+// unanswered (a port closed before them sends nothing of them) and are not counted again when they
+// end. The count starts again.
 LeavingOutcome takeLeavingOutcome();
+// While the port stays open: those that ended unanswered since the last call, once none is queued
+// any more (nothing while some still are: a closing view's are told together).
+LeavingOutcome takeEndedLeavingOutcome();
+// Called on the thread that ended the last one queued, when any went unanswered (empty: nobody is
+// called). The program tells them.
+void setLeavingListener(std::function<void()> listener);
 
 } // namespace tvk::devcom

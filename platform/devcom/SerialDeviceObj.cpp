@@ -25,10 +25,10 @@ int32_t SerialDeviceObj::PortOpen()
 
 int32_t SerialDeviceObj::PortClose()
 {
-    // What was queued for the station before (the zeros and the lease given back of a view that
+    // What was queued for this station before (the zeros and the lease given back of a view that
     // just closed) goes out first, for up to a bound; a job under way then ends whole, and no other
-    // starts before the port is closed.
-    closeAfterQueuedTransfers(kCloseSettleMs, [this] {
+    // starts before the port is closed. Other stations' queues go on.
+    closeAfterQueuedTransfers(this, kCloseSettleMs, [this] {
         const auto turn = transferTurn();
         m_line.close();
         m_portOpened = false;

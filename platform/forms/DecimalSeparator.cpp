@@ -17,6 +17,11 @@ QLocale interfaceLocale(int32_t languageId)
     return l;
 }
 
+QLocale interfaceDateLocale(int32_t languageId)
+{
+    return lang::isGerman(languageId) ? QLocale(QLocale::German, QLocale::Germany) : QLocale();
+}
+
 std::optional<QString> withDecimalPoint(const QString& text, const QLocale& locale, int32_t languageId)
 {
     if (languageId == lang::None) {

@@ -19,6 +19,10 @@ QString interfaceDecimalPoint(int32_t languageId);
 // separators are neither written nor taken.
 QLocale interfaceLocale(int32_t languageId);
 
+// Dates and times as the interface's language writes them: German ("17.12.26 20:31") in the German
+// interface, the machine's own settings in the English one (a German machine keeps its dates).
+QLocale interfaceDateLocale(int32_t languageId);
+
 // The text, written in the interface language's notation, with its decimal separator as "."; nothing
 // when it holds the other language's separator (a group separator there). languageId 0 names no
 // language: the locale's decimal separator is then written as "." (the point itself stands as well).

@@ -7,6 +7,8 @@
 #include <QSpacerItem>
 #include <QMessageBox>
 #include <QPointer>
+#include <QScreen>
+#include <QTextDocument>
 #include <algorithm>
 #include <cstdio>
 #include <mutex>
@@ -86,13 +88,50 @@ MsgBox::Result showWindow(QWidget* parent, const QString& text, const QString& t
 
 } // namespace
 
+QString msgBoxShownText(const QString& text, int widest)
+{
+    if (Qt::mightBeRichText(text))
+        return text;
+    const QFontMetrics metrics(QApplication::font("QMessageBox"));
+    // Only a word that could be that wide is measured (no character is narrower than a quarter of
+    // the average one).
+    const qsizetype candidate = std::max<qsizetype>(4 * widest / std::max(metrics.averageCharWidth(), 1), 8);
+    QString shown;
+    shown.reserve(text.size());
+    qsizetype from = 0;
+    const qsizetype size = text.size();
+    while (from < size) {
+        qsizetype end = from;
+        while (end < size && !text[end].isSpace())
+            ++end;
+        const QStringView word = QStringView(text).mid(from, end - from);
+        if (word.size() > candidate && metrics.horizontalAdvance(word.toString()) > widest)
+            shown += metrics.elidedText(word.toString(), Qt::ElideMiddle, widest);
+        else
+            shown += word;
+        from = end;
+        while (from < size && text[from].isSpace())
+            shown += text[from++];
+    }
+    return shown;
+}
+
+int msgBoxWidestWord()
+{
+    // The width a box's text wraps at without growing wider (as the box keeps it): half the screen, at
+    // most 500 pixels.
+    const QScreen* screen = QGuiApplication::primaryScreen();
+    const int half = screen ? screen->availableGeometry().width() / 2 : 500;
+    return std::clamp(half, 200, 500);
+}
+
 QMessageBox* buildMsgBoxWindow(QWidget* parent, const QString& text, const QString& title, MsgBox::Icon icon,
                                MsgBox::Buttons buttons, MsgBox::Result defaultButton)
 {
     QMessageBox::StandardButtons standard;
     for (MsgBox::Result r : MsgBox::buttonsOf(buttons))
         standard |= toStandard(r);
-    auto* box = new QMessageBox(toQtIcon(icon), title, text, standard, parent);
+    auto* box = new QMessageBox(toQtIcon(icon), title, msgBoxShownText(text, msgBoxWidestWord()), standard, parent);
     box->setDefaultButton(toStandard(defaultButton));
     // A short text would make the box narrower than its title: a row of the width the title needs
     // below the box's own rows keeps it wide enough (the box sizes itself, a minimum width is lost).

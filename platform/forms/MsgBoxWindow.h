@@ -11,7 +11,14 @@ class QWidget;
 
 namespace tvk::forms {
 
-// Not yet shown; the caller owns it.
+// The text as the window shows it: a word wider than widest pixels in the box's font (a name or a
+// path of thousands of characters) is cut in its middle with "…", so that its start and its end
+// show and the box stays within the screen; every other character stays. Rich text is shown as it is.
+QString msgBoxShownText(const QString& text, int widest);
+// The widest a word of a box is shown.
+int msgBoxWidestWord();
+
+// Not yet shown; the caller owns it. Its text is msgBoxShownText(text, msgBoxWidestWord()).
 QMessageBox* buildMsgBoxWindow(QWidget* parent, const QString& text, const QString& title, MsgBox::Icon icon,
                                MsgBox::Buttons buttons, MsgBox::Result defaultButton);
 // The width a box needs for its title.

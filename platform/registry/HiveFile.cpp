@@ -2,16 +2,15 @@
 
 #include <algorithm>
 #include <QHash>
-#include <QSet>
 #include <QStringDecoder>
 
 namespace tvk::reg {
 
 namespace {
 
-bool sameName(const QString& a, const QString& b)
+bool sameName(QStringView a, QStringView b)
 {
-    return QString::compare(a, b, Qt::CaseInsensitive) == 0;
+    return a.compare(b, Qt::CaseInsensitive) == 0;
 }
 
 bool isControl(QChar c)
@@ -159,6 +158,42 @@ QString formatValueLine(const Value& v)
     return line;
 }
 
+// The key path of a section header: its components joined by "\\", empty ones (leading, trailing
+// and doubled backslashes) dropped.
+QString joinedPath(QStringView inner)
+{
+    const bool plain = !inner.startsWith(u'\\') && !inner.endsWith(u'\\') && !inner.contains(QStringView(u"\\\\"));
+    if (plain)
+        return inner.toString();
+    QString path;
+    path.reserve(inner.size());
+    qsizetype from = 0;
+    while (from <= inner.size()) {
+        qsizetype end = inner.indexOf(u'\\', from);
+        if (end < 0)
+            end = inner.size();
+        if (end > from) {
+            if (!path.isEmpty())
+                path += u'\\';
+            path += inner.mid(from, end - from);
+        }
+        from = end + 1;
+    }
+    return path;
+}
+
+// The next component of a joined key path from `from` on (its end in end); false past the last one.
+bool nextComponent(QStringView path, qsizetype from, QStringView& component, qsizetype& end)
+{
+    if (from >= path.size())
+        return false;
+    end = path.indexOf(u'\\', from);
+    if (end < 0)
+        end = path.size();
+    component = path.mid(from, end - from);
+    return true;
+}
+
 } // namespace
 
 QStringList splitKey(const QString& key)
@@ -246,6 +281,12 @@ std::optional<QString> unescapeText(QStringView text)
     return out;
 }
 
+HiveFile::HiveFile()
+{
+    clearIndex();
+    m_indexed = true;
+}
+
 HiveFile HiveFile::parse(const QByteArray& data)
 {
     HiveFile file;
@@ -256,9 +297,10 @@ HiveFile HiveFile::parse(const QByteArray& data)
     Section* current = nullptr;   // nullptr: the preamble
     bool quarantine = false;      // after a broken section header
     int lineNo = 0;
-    // What makes the parse linear in the file's size: the sections by key path, and per section the
-    // entry that holds each value name (a repeated name resets the earlier entry).
-    QHash<QString, size_t> sectionsByPath;
+    // What makes the parse linear in the file's size: the sections by key path (the index, built
+    // section by section), and per section the entry that holds each value name (a repeated name
+    // resets the earlier entry).
+    file.clearIndex();
     // A value line keeps no copy of its text (it is written from its value); the line is found
     // here again when a later line of the same name makes it one kept as written.
     struct Named {
@@ -272,7 +314,7 @@ HiveFile HiveFile::parse(const QByteArray& data)
     QStringDecoder decoder(QStringDecoder::Utf8, QStringDecoder::Flag::Stateless | QStringDecoder::Flag::ConvertInitialBom);
     // Lines kept as they are that follow each other are held as one text: a line costs about its
     // bytes, not an entry of its own (a hive of short lines it cannot read took 150 times its size).
-    auto keepRaw = [&](const QByteArray& raw, bool malformed) {
+    auto keepRaw = [&](QByteArrayView raw, bool malformed) {
         if (malformed) {
             if (file.m_malformed++ == 0)
                 file.m_firstMalformed = lineNo;
@@ -283,13 +325,13 @@ HiveFile HiveFile::parse(const QByteArray& data)
                 run += '\n';
                 run += raw;
             } else {
-                current->entries.push_back(Entry{std::nullopt, raw});
+                current->entries.push_back(Entry{std::nullopt, raw.toByteArray()});
             }
         } else if (!file.m_preamble.empty()) {
             file.m_preamble.back() += '\n';
             file.m_preamble.back() += raw;
         } else {
-            file.m_preamble.push_back(raw);
+            file.m_preamble.push_back(raw.toByteArray());
         }
     };
 
@@ -306,7 +348,8 @@ HiveFile HiveFile::parse(const QByteArray& data)
         qsizetype lineEnd = end;
         while (lineEnd > lineFrom && content.at(lineEnd - 1) == '\r')
             --lineEnd;
-        const QByteArray raw = content.mid(lineFrom, lineEnd - lineFrom);
+        // The line's bytes are copied only where it is kept as it stands.
+        const QByteArrayView raw(content.constData() + lineFrom, lineEnd - lineFrom);
         decoder.resetState();
         const QString decoded = decoder.decode(raw);
         if (decoder.hasError()) {
@@ -321,31 +364,37 @@ HiveFile HiveFile::parse(const QByteArray& data)
             continue;
         }
         if (line.startsWith(QLatin1Char('['))) {
-            const QString inner = line.mid(1, line.size() - 2).toString();
-            if (!line.endsWith(QLatin1Char(']')) || line.size() < 2 || !keyPathProblem(inner).isEmpty()) {
+            const QStringView inner = line.size() >= 2 ? line.mid(1, line.size() - 2) : QStringView();
+            if (!line.endsWith(QLatin1Char(']')) || line.size() < 2 || std::any_of(inner.begin(), inner.end(), isControl)) {
                 // The lines up to the next good header belong to a key we cannot name: keep them
                 // apart, so that nothing is read from them nor added to them. A broken header among
-                // such lines is one of them.
+                // such lines is one of them. The header is the section's first line kept.
                 if (quarantine) {
                     keepRaw(raw, true);
                     continue;
                 }
                 if (file.m_malformed++ == 0)
                     file.m_firstMalformed = lineNo;
-                file.m_sections.push_back(Section{{}, {}, true, raw});
+                Section broken;
+                broken.broken = true;
+                broken.entries.push_back(Entry{std::nullopt, raw.toByteArray()});
+                file.m_sections.push_back(std::move(broken));
                 current = &file.m_sections.back();
                 quarantine = true;
                 continue;
             }
             quarantine = false;
-            const QStringList path = splitKey(inner);
-            const QString key = pathKey(path);
-            auto existing = sectionsByPath.constFind(key);
-            if (existing == sectionsByPath.constEnd()) {   // else a repeated section adds to the first
-                existing = sectionsByPath.insert(key, file.m_sections.size());
-                file.m_sections.push_back(Section{path, {}});
+            file.m_sections.push_back(Section{joinedPath(inner), {}});
+            const int added = static_cast<int>(file.m_sections.size()) - 1;
+            KeyNode& key = file.m_keys[size_t(file.indexSection(added))];
+            if (key.section >= 0) {
+                // A repeated section adds to the first (its path is in the index already, so no key
+                // names it).
+                file.m_sections.pop_back();
+            } else {
+                key.section = added;
             }
-            currentIndex = existing.value();
+            currentIndex = size_t(key.section);
             current = &file.m_sections[currentIndex];
             continue;
         }
@@ -370,7 +419,7 @@ HiveFile HiveFile::parse(const QByteArray& data)
     }
     // Indexed here, whole: a hive that was read is shared between threads, and its lookups then
     // only read.
-    file.buildIndex();
+    file.m_indexed = true;
     for (const Section& s : file.m_sections)
         entryOf(s, QString());
     return file;
@@ -389,8 +438,11 @@ QByteArray HiveFile::serialize(const QString& title) const
         out += raw + '\n';
     for (const Section& s : m_sections) {
         out += '\n';
-        out += s.broken ? s.header : "[" + s.path.join(QLatin1Char('\\')).toUtf8() + "]";
-        out += '\n';
+        if (!s.broken) {   // a broken section's header is its first line kept
+            out += '[';
+            out += s.path.toUtf8();
+            out += "]\n";
+        }
         for (const Entry& e : s.entries) {
             if (!e.value)
                 out += e.raw;
@@ -402,29 +454,104 @@ QByteArray HiveFile::serialize(const QString& title) const
     return out;
 }
 
-bool HiveFile::samePath(const Section& s, const QStringList& path)
-{
-    return s.path.size() == path.size() && isUnder(s, path);
-}
-
 bool HiveFile::isUnder(const Section& s, const QStringList& prefix)
 {
-    const QStringList& path = s.path;
-    if (s.broken || path.size() < prefix.size())
+    if (s.broken)
         return false;
-    for (qsizetype i = 0; i < prefix.size(); ++i) {
-        if (!sameName(path[i], prefix[i]))
+    const QStringView path(s.path);
+    qsizetype from = 0;
+    for (const QString& wanted : prefix) {
+        QStringView component;
+        qsizetype end = 0;
+        if (!nextComponent(path, from, component, end) || !sameName(component, wanted))
             return false;
+        from = end + 1;
     }
     return true;
 }
 
-QString HiveFile::pathKey(const QStringList& path)
+void HiveFile::clearIndex() const
 {
-    QString key;
-    for (const QString& component : path) {
-        key += component.toCaseFolded();
-        key += QLatin1Char('\\');   // no component holds one
+    m_keys.clear();
+    m_keys.emplace_back();
+    m_slots.assign(16, -1);
+    m_indexed = false;
+}
+
+size_t HiveFile::nameHash(int parent, QStringView folded)
+{
+    return qHash(folded, size_t(parent) * 0x9E3779B97F4A7C15ull + 1);
+}
+
+QStringView HiveFile::nameOf(const KeyNode& key) const
+{
+    QStringView component;
+    qsizetype end = 0;
+    nextComponent(m_sections[size_t(key.nameSection)].path, key.nameFrom, component, end);
+    return component;
+}
+
+void HiveFile::growSlots() const
+{
+    const size_t size = m_slots.size() * 2;
+    std::vector<int32_t>().swap(m_slots);   // the old table goes before the new one is taken
+    m_slots.assign(size, -1);
+    const size_t mask = m_slots.size() - 1;
+    for (size_t k = 1; k < m_keys.size(); ++k) {
+        const QString folded = nameOf(m_keys[k]).toString().toCaseFolded();
+        size_t at = nameHash(m_keys[k].parent, folded) & mask;
+        while (m_slots[at] >= 0)
+            at = (at + 1) & mask;
+        m_slots[at] = int32_t(k);
+    }
+}
+
+int HiveFile::childKey(int parent, QStringView component) const
+{
+    const QString folded = component.toString().toCaseFolded();
+    const size_t mask = m_slots.size() - 1;
+    for (size_t at = nameHash(parent, folded) & mask;; at = (at + 1) & mask) {
+        const int32_t k = m_slots[at];
+        if (k < 0)
+            return -1;
+        const KeyNode& key = m_keys[size_t(k)];
+        if (key.parent == parent && nameOf(key).toString().toCaseFolded() == folded)
+            return k;
+    }
+}
+
+int HiveFile::indexSection(int section) const
+{
+    const QStringView path(m_sections[size_t(section)].path);
+    int key = 0;
+    QStringView component;
+    qsizetype end = 0;
+    for (qsizetype from = 0; nextComponent(path, from, component, end); from = end + 1) {
+        const int child = childKey(key, component);
+        if (child >= 0) {
+            key = child;
+            continue;
+        }
+        // A key first seen here: it takes its spelling from this section, and stands before the
+        // sub-keys seen earlier (subKeys turns them round).
+        KeyNode added;
+        added.parent = key;
+        added.nextSibling = m_keys[size_t(key)].firstChild;
+        added.nameSection = section;
+        added.nameFrom = int32_t(from);
+        const int32_t k = int32_t(m_keys.size());
+        m_keys.push_back(added);
+        m_keys[size_t(key)].firstChild = k;
+        if (m_keys.size() * 4 > m_slots.size() * 3) {
+            growSlots();
+        } else {
+            const size_t mask = m_slots.size() - 1;
+            size_t at = nameHash(key, component.toString().toCaseFolded()) & mask;
+            while (m_slots[at] >= 0)
+                at = (at + 1) & mask;
+            m_slots[at] = k;
+        }
+        key = k;
     }
     return key;
 }
@@ -433,32 +560,12 @@ void HiveFile::buildIndex() const
 {
     if (m_indexed)
         return;
-    m_index.clear();
-    m_keys.clear();
-    m_keyChildren.assign(1, QStringList());
+    clearIndex();
     for (size_t i = 0; i < m_sections.size(); ++i) {
-        const Section& s = m_sections[i];
-        if (s.broken)
-            continue;
-        m_index.insert(pathKey(s.path), static_cast<int>(i));   // sections are unique by path
-        int key = 0;
-        for (const QString& component : s.path) {
-            const std::pair<int, QString> child(key, component.toCaseFolded());
-            auto found = m_keys.constFind(child);
-            if (found == m_keys.cend()) {
-                m_keyChildren[size_t(key)] << component;
-                found = m_keys.insert(child, int(m_keyChildren.size()));
-                m_keyChildren.emplace_back();
-            }
-            key = found.value();
-        }
+        if (!m_sections[i].broken)
+            m_keys[size_t(indexSection(int(i)))].section = int32_t(i);   // sections are unique by path
     }
     m_indexed = true;
-}
-
-int HiveFile::childKey(int parent, const QString& component) const
-{
-    return m_keys.value({parent, component.toCaseFolded()}, -1);
 }
 
 int HiveFile::keyAt(const QStringList& path) const
@@ -488,24 +595,22 @@ int HiveFile::entryOf(const Section& s, const QString& name)
 
 int HiveFile::sectionIndex(const QStringList& path) const
 {
-    buildIndex();
-    return m_index.value(pathKey(path), -1);
+    const int key = keyAt(path);
+    return key < 0 ? -1 : m_keys[size_t(key)].section;
 }
 
 QStringList HiveFile::spelled(const QStringList& path) const
 {
-    // Each component keeps the spelling of the first section that shares it (and all before it).
+    // Each component keeps the spelling of the first section that shares it (and all before it):
+    // the index's name of its key.
+    buildIndex();
     QStringList first = path;
-    std::vector<bool> fixed(path.size(), false);
-    for (const Section& s : m_sections) {
-        if (s.broken)
-            continue;
-        for (qsizetype i = 0; i < first.size() && i < s.path.size() && sameName(first[i], s.path[i]); ++i) {
-            if (!fixed[i]) {
-                first[i] = s.path[i];
-                fixed[i] = true;
-            }
-        }
+    int key = 0;
+    for (qsizetype i = 0; i < first.size(); ++i) {
+        key = childKey(key, first[i]);
+        if (key < 0)
+            break;
+        first[i] = nameOf(m_keys[size_t(key)]).toString();
     }
     return first;
 }
@@ -521,7 +626,7 @@ void HiveFile::createKey(const QStringList& path)
 {
     if (sectionIndex(path) >= 0)
         return;
-    Section section{spelled(path), {}};
+    Section section{spelled(path).join(QLatin1Char('\\')), {}};
     // A key that exists only through deeper keys gets its section just before the first of them,
     // so the order of creation stays as it was.
     for (size_t i = 0; i < m_sections.size(); ++i) {
@@ -565,7 +670,7 @@ bool HiveFile::deleteKey(const QStringList& path)
     m_indexed = false;
     // The parent key stays, even when it existed only through the deleted one.
     if (!parent.isEmpty() && !keyExists(parent))
-        m_sections.insert(m_sections.begin() + firstRemoved, Section{parent, {}});
+        m_sections.insert(m_sections.begin() + firstRemoved, Section{parent.join(QLatin1Char('\\')), {}});
     m_indexed = false;
     return true;
 }
@@ -574,7 +679,13 @@ QStringList HiveFile::subKeys(const QStringList& path) const
 {
     // The sub-keys as the index holds them, not gathered from every section on each call.
     const int key = keyAt(path);
-    return key < 0 ? QStringList() : m_keyChildren[size_t(key)];
+    QStringList names;
+    if (key < 0)
+        return names;
+    for (int child = m_keys[size_t(key)].firstChild; child >= 0; child = m_keys[size_t(child)].nextSibling)
+        names << nameOf(m_keys[size_t(child)]).toString();
+    std::reverse(names.begin(), names.end());   // in the order they first appear
+    return names;
 }
 
 const Value* HiveFile::findValue(const QStringList& path, const QString& name) const

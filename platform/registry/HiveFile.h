@@ -14,9 +14,11 @@
 // and a leading "@", ";" or "#". Key path components may not hold control characters.
 // A line that cannot be understood is kept verbatim and written back unchanged (lines kept so that
 // follow each other are held as one text); a broken section header quarantines the lines up to the
-// next good header in the same way. Parsing takes time
-// linear in the file's size, and a key is found by its path without a walk through the sections.
+// next good header in the same way. Parsing takes time and memory linear in the file's size (a hive
+// of nested keys is held in a few times its size), and a key is found by its path without a walk
+// through the sections.
 #include <cstdint>
+#include <deque>
 #include <optional>
 #include <utility>
 #include <vector>
@@ -49,6 +51,8 @@ std::optional<QString> unescapeText(QStringView text);
 
 class HiveFile {
 public:
+    // An empty hive, indexed: its lookups only read, from any thread.
+    HiveFile();
     static HiveFile parse(const QByteArray& data);
     // The file's text; title goes into a leading comment when the file has none yet.
     QByteArray serialize(const QString& title) const;
@@ -78,28 +82,45 @@ private:
         QByteArray raw;               // the line as read; empty for entries created here
     };
     struct Section {
-        QStringList path;
+        // The key path as first written, its components joined by "\\" (none of them empty).
+        QString path;
+        // A broken section's first entry is its header as read; its lines are all kept verbatim.
         std::vector<Entry> entries;
-        bool broken = false;     // a header that cannot be read; its lines are all kept verbatim
-        QByteArray header;       // the broken header as read
         // The entries that hold a value, by the value's case-folded name; built when first asked for
         // after a change of the entries (a lookup does not walk the key's values).
         mutable QHash<QString, int> names;
+        bool broken = false;     // a header that cannot be read
         mutable bool named = false;
     };
+    // A key of the index: every key path that has a section at or below it. Its name is the
+    // component as the first section that has it spells it, kept as a place in that section's path
+    // (no copy of its own), so that the index of a hive of nested keys holds a few bytes a key.
+    struct KeyNode {
+        int32_t parent = -1;
+        int32_t firstChild = -1;    // the sub-keys, the last seen first (subKeys turns them round)
+        int32_t nextSibling = -1;
+        int32_t section = -1;       // the section at exactly this key, -1 when none
+        int32_t nameSection = -1;   // the section whose path spells the name, and where it starts
+        int32_t nameFrom = 0;
+    };
 
-    int sectionIndex(const QStringList& path) const;   // explicit section, -1 when none
     void buildIndex() const;
-    // The key of the index under the key `parent` (0: the root) named component; -1 when none.
-    int childKey(int parent, const QString& component) const;
+    // Clears the index down to its root.
+    void clearIndex() const;
+    // The key named component under parent; -1 when none.
+    int childKey(int parent, QStringView component) const;
+    // The key of the section's path, the keys on the way created as needed (the index must be whole
+    // up to the sections before it).
+    int indexSection(int section) const;
     // The key of the index at path; -1 when no section lies at or below it.
     int keyAt(const QStringList& path) const;
+    int sectionIndex(const QStringList& path) const;   // explicit section, -1 when none
+    QStringView nameOf(const KeyNode& key) const;
+    static size_t nameHash(int parent, QStringView folded);
+    void growSlots() const;
     // The entry of the section's value named name; -1 when none.
     static int entryOf(const Section& s, const QString& name);
-    // The key path as the index knows it: its components case-folded.
-    static QString pathKey(const QStringList& path);
-    // Whether the section is the key path / the key path or below it; never for a broken section.
-    static bool samePath(const Section& s, const QStringList& path);
+    // Whether the section is the key path or below it; never for a broken section.
     static bool isUnder(const Section& s, const QStringList& prefix);
     QStringList spelled(const QStringList& path) const;   // with the spelling already in the file
 
@@ -107,13 +128,10 @@ private:
     std::vector<Section> m_sections;
     int m_malformed = 0;
     int m_firstMalformed = 0;
-    // The sections by key path, built when first asked for after a change of the sections.
-    mutable QHash<QString, int> m_index;
-    // Every key path that has a section at or below it, as a tree: for each key (0 the root) its
-    // direct sub-keys as first spelled, in the order they first appear, and each sub-key by its
-    // parent and its case-folded name.
-    mutable std::vector<QStringList> m_keyChildren;
-    mutable QHash<std::pair<int, QString>, int> m_keys;
+    // The index, built when first asked for after a change of the sections: the keys (0 the root)
+    // and a table of them by their parent and case-folded name (open addressing, -1 free).
+    mutable std::deque<KeyNode> m_keys;   // grows without moving what it holds
+    mutable std::vector<int32_t> m_slots;
     mutable bool m_indexed = false;
 };
 

@@ -1,6 +1,5 @@
 #include "platform/wait/OffWindow.h"
 
-#include <atomic>
 #include <exception>
 #include <thread>
 
@@ -23,7 +22,6 @@ void offWindowThread(const std::function<void()>& call)
         return;
     }
     std::exception_ptr error;
-    std::atomic<bool> done{false};
     QEventLoop loop;
     std::thread worker([&] {
         try {
@@ -31,14 +29,15 @@ void offWindowThread(const std::function<void()>& call)
         } catch (...) {
             error = std::current_exception();
         }
-        done = true;
         // The loop lives until the worker has been joined: the wake-up finds it.
         QMetaObject::invokeMethod(&loop, &QEventLoop::quit, Qt::QueuedConnection);
     });
-    // The window's events go on meanwhile; a timer's handler that runs a loop of its own returns
-    // here, so the end of the call is looked for after every wake-up.
-    while (!done)
-        loop.exec(QEventLoop::ExcludeUserInputEvents);
+    // The window's events go on meanwhile. The loop returns when it is told to quit, which only the
+    // worker does, once the call has ended (a timer's handler that runs a loop of its own, or a wait
+    // of its own nested in this one, keeps that quit for this loop until it runs again), or when the
+    // application is leaving: a loop started then returns at once, so running it again would only
+    // spin. Either way what is left is to wait for the worker, which the join does.
+    loop.exec(QEventLoop::ExcludeUserInputEvents);
     worker.join();
     if (error)
         std::rethrow_exception(error);

@@ -303,6 +303,12 @@ DaliMasterTerminal::DaliMasterTerminal(Terminal& t) : m_terminal(t)
         answerDelayMs = v;
     m_acknowledge = option("acknowledge") != QLatin1String("false");
     m_collision = option("multiAnswer") == QLatin1String("collision");
+    for (const QString& item : option("lineFaults").split(QLatin1Char(','), Qt::SkipEmptyParts)) {
+        const QStringList parts = item.split(QLatin1Char(':'));
+        const uint32_t frame = number(parts.value(0).trimmed(), &ok);
+        if (ok && frame <= 0xFFFF)
+            lineFaults[static_cast<uint16_t>(frame)] = parts.value(1).trimmed() == QLatin1String("corrupt") ? 0x04 : 0x02;
+    }
 
     const QString list = option("ballasts");
     if (list.isEmpty()) {
@@ -371,7 +377,11 @@ void DaliMasterTerminal::outputWritten(Station& station, Terminal& t)
         const bool dsi = !t.channels.empty() && ((t.channels[0][32] >> 12) & 0x0F) == 1;
         Pending outcome;
         outcome.toggle = toggle;
-        if (!dsi) {
+        if (const auto fault = lineFaults.find(data); !dsi && fault != lineFaults.end()) {
+            // Garbled on the line: no ballast takes it.
+            outcome.bits = fault->second;
+            lineFaults.erase(fault);
+        } else if (!dsi) {
             const SimDaliLine::Reply reply = line.forward(data);
             if (reply.answers == 1)
                 outcome.dataIn = static_cast<uint16_t>(0x100 | reply.value);

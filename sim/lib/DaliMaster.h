@@ -35,6 +35,7 @@
 // or "-" for none and random a 24-bit number ("5:0x123456;-:0x200000;-:7"). Default: three
 // ballasts without short addresses.
 #include <cstdint>
+#include <map>
 #include <optional>
 #include <random>
 #include <vector>
@@ -104,6 +105,9 @@ public:
     SimDaliLine line;
     int framesTaken = 0;
     int answerDelayMs = 0;
+    // Forward frames the line garbles, each once: the master reports a collision (0x02) or a corrupt
+    // frame (0x04) for it and no ballast takes it (the station option "lineFaults").
+    std::map<uint16_t, uint8_t> lineFaults;
 
     int outTable() const { return m_outTable; }
     // The master wrote the output image.

@@ -61,14 +61,36 @@ public:
     void stall(int milliseconds)
     {
         m_stallEnd = std::chrono::steady_clock::now() + std::chrono::milliseconds(std::max(milliseconds, 0));
+        m_held.clear();
     }
     bool stalled() const { return std::chrono::steady_clock::now() < m_stallEnd; }
+    // The milliseconds the stall has still to run (0: none).
+    qint64 stallLeftMs() const
+    {
+        const auto left = std::chrono::duration_cast<std::chrono::milliseconds>(m_stallEnd - std::chrono::steady_clock::now());
+        return std::max<qint64>(0, left.count());
+    }
+
+    // What the station found waiting when its last stall ended: the requests that came during it, in
+    // the order it handled them ("write 0 100 0 2": read or write, position, table, first register,
+    // count; what is not a register request as its transport describes it). The transports mark the
+    // handling of that backlog; a new stall starts a new list.
+    void beginBacklog() { m_inBacklog = true; }
+    void endBacklog() { m_inBacklog = false; }
+    void noteHandled(const QString& request)
+    {
+        if (m_inBacklog)
+            m_held.append(request);
+    }
+    const QStringList& held() const { return m_held; }
 
 private:
     Fault m_fault = Fault::None;
     int m_count = 0;
     int m_after = 0;
     std::chrono::steady_clock::time_point m_stallEnd{};
+    bool m_inBacklog = false;
+    QStringList m_held;
 };
 
 } // namespace tvk::sim

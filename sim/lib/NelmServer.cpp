@@ -1,6 +1,7 @@
 #include "sim/lib/NelmServer.h"
 
 #include <algorithm>
+#include <utility>
 #include <vector>
 
 #include <QHostAddress>
@@ -68,7 +69,7 @@ void NelmServer::onNewConnection()
         c->bytes = std::make_unique<StreamEndpoint>(m_station, QStringLiteral("tcp bytes"), m_log, nullptr);
         Connection* raw = c.get();
         connect(socket, &QTcpSocket::readyRead, this, [this, raw] { onReadyRead(raw); });
-        connect(socket, &QTcpSocket::disconnected, this, [this, raw] { drop(raw); });
+        connect(socket, &QTcpSocket::disconnected, this, [this, raw] { onDisconnected(raw); });
         m_connections[socket] = std::move(c);
         log(QStringLiteral("connection from %1:%2").arg(socket->peerAddress().toString()).arg(socket->peerPort()));
     }
@@ -86,11 +87,29 @@ void NelmServer::drop(Connection* c)
     m_connections.erase(it);   // c is gone from here on
 }
 
+void NelmServer::onDisconnected(Connection* c)
+{
+    if (c->closed)
+        return;
+    if (m_faults && m_faults->stalled() && c->socket->bytesAvailable() > 0) {
+        c->held += c->socket->readAll();
+        c->closed = true;
+        log(QStringLiteral("connection closed in the stall: its requests are handled when the stall ends"));
+        return;
+    }
+    drop(c);
+}
+
 void NelmServer::onReadyRead(Connection* c)
 {
-    if (m_faults && m_faults->stalled())
+    if (c->closed || (m_faults && m_faults->stalled()))
         return;   // read when the stall ends (servePendingReads)
-    c->scanner.append(c->socket->readAll());
+    serve(c, c->socket->readAll());
+}
+
+void NelmServer::serve(Connection* c, const QByteArray& bytes)
+{
+    c->scanner.append(bytes);
     for (;;) {
         const FrameScanner::Event ev = c->scanner.next();
         if (ev == FrameScanner::Event::None)
@@ -146,6 +165,17 @@ void NelmServer::handle(Connection* c, const nelm::Frame& request)
         log(what + QStringLiteral(" -> not this station's address, refused"));
         reply(c, answer, Fault::None);
         return;
+    }
+    if (m_faults) {
+        if (request.indexGroup == nelm::kGroupRegisters)
+            m_faults->noteHandled(QStringLiteral("%1 %2 %3 %4 %5")
+                                      .arg(request.command == nelm::kCmdWrite ? QStringLiteral("write") : QStringLiteral("read"))
+                                      .arg(request.indexOffset >> 24)
+                                      .arg((request.indexOffset >> 16) & 0xFF)
+                                      .arg(request.indexOffset & 0xFFFF)
+                                      .arg(request.command == nelm::kCmdWrite ? request.data.size() / 2 : request.readLength / 2));
+        else if (request.indexGroup != nelm::kGroupRawBytes)
+            m_faults->noteHandled(what);
     }
     const Fault fault = m_faults ? m_faults->take() : Fault::None;
     QString outcome;
@@ -243,6 +273,10 @@ void NelmServer::reply(Connection* c, nelm::Frame answer, Fault fault)
     case Fault::Truncate: bytes = bytes.left(bytes.size() / 2); break;
     default: break;
     }
+    if (c->closed) {
+        log(QStringLiteral("no answer: the connection was closed"));
+        return;
+    }
     QTcpSocket* socket = c->socket;
     if (m_latency <= 0) {
         socket->write(bytes);
@@ -253,18 +287,35 @@ void NelmServer::reply(Connection* c, nelm::Frame answer, Fault fault)
 
 void NelmServer::servePendingReads()
 {
-    if (m_faults && m_faults->stalled())
+    if (m_faults && m_faults->stalled()) {
+        m_backlogDue = true;
         return;
+    }
+    const bool backlog = std::exchange(m_backlogDue, false);
     const qint64 now = m_clock.elapsed();
     std::vector<QTcpSocket*> sockets;
     for (auto& [socket, c] : m_connections)
         sockets.push_back(socket);
-    // Requests that came during a stall, in the order they came.
+    // Requests that came during a stall, in the order they came; a connection closed meanwhile goes
+    // once they are handled.
+    if (m_faults && backlog)
+        m_faults->beginBacklog();
     for (QTcpSocket* socket : sockets) {
         const auto it = m_connections.find(socket);
-        if (it != m_connections.end() && socket->bytesAvailable() > 0)
-            onReadyRead(it->second.get());
+        if (it == m_connections.end())
+            continue;
+        Connection* c = it->second.get();
+        if (c->closed) {
+            serve(c, std::exchange(c->held, QByteArray()));
+            if (m_connections.find(socket) != m_connections.end())
+                drop(c);
+            continue;
+        }
+        if (socket->bytesAvailable() > 0)
+            onReadyRead(c);
     }
+    if (m_faults)
+        m_faults->endBacklog();
     for (QTcpSocket* socket : sockets) {
         const auto it = m_connections.find(socket);
         if (it == m_connections.end())

@@ -5,7 +5,9 @@
 // that behaviours registered (Behaviours.h). A request for another net id is refused with
 // NelmErrNoRoute, one for another port with NelmErrUnknownPort, as a real station refuses them. A
 // frame beyond the bound or with a bad CRC closes the connection. While the fault plan stalls the
-// station, requests stay unread on their connections and are handled in order when it ends.
+// station, requests stay unread on their connections and are handled in order when it ends, also
+// those of a connection the program closed meanwhile (as a station's network stack keeps what
+// arrived before the close for the station to read).
 #include <map>
 #include <memory>
 #include <QElapsedTimer>
@@ -54,10 +56,18 @@ private:
         std::unique_ptr<StreamEndpoint> bytes;
         QByteArray rawOut;
         std::vector<PendingRead> pendingReads;
+        // Closed by the program during a stall: the requests it sent before are handled when the stall
+        // ends (their writes take effect; no answer goes back), then it goes.
+        bool closed = false;
+        QByteArray held;
     };
 
     void onNewConnection();
     void onReadyRead(Connection* c);
+    // The program closed the connection: dropped, or kept with what it sent until a stall ends.
+    void onDisconnected(Connection* c);
+    // Handles the requests among bytes received on the connection.
+    void serve(Connection* c, const QByteArray& bytes);
     void handle(Connection* c, const devcom::nelm::Frame& request);
     void reply(Connection* c, devcom::nelm::Frame reply, Fault fault);
     void servePendingReads();
@@ -72,6 +82,7 @@ private:
     int m_latency = 0;
     QElapsedTimer m_clock;
     QTimer m_pollTimer;
+    bool m_backlogDue = false;   // a stall was seen: what waits when it ends is its backlog
 };
 
 } // namespace tvk::sim

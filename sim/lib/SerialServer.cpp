@@ -36,7 +36,11 @@ SerialServer::SerialServer(Station& station, FaultPlan* faults, RequestLog* log,
         // A stall has ended: what the program wrote meanwhile is read now, in order.
         if (m_notifier && !m_notifier->isEnabled()) {
             m_notifier->setEnabled(true);
+            if (m_faults)
+                m_faults->beginBacklog();
             onReadable();
+            if (m_faults)
+                m_faults->endBacklog();
         }
         const QByteArray out = m_endpoint.pollOutput();
         if (!out.isEmpty())

@@ -230,6 +230,12 @@ std::optional<QString> firmwareConsoleCommand(Station& station, SimFirmwarePeer*
     const QString value = kind == QLatin1String("none") ? QString() : kind;
     station.options[QStringLiteral("FirmwareFault")] = value;
     station.options[QStringLiteral("FirmwareFaultAfter")] = QString::number(after);
+    // A boot loader already waiting (a coupler put into boot-strap mode) meets the fault in this
+    // load, not only in the next one.
+    if (const std::shared_ptr<SimFlash> flash = stationFlash(station)) {
+        flash->fault = value;
+        flash->faultAfter = after;
+    }
     if (peer)
         peer->setFault(value, after);
     return QStringLiteral("ok firmware-fault %1").arg(kind);

@@ -176,6 +176,13 @@ QByteArray StreamEndpoint::answerFrame(const QByteArray& bytes)
         log(what + QStringLiteral(": coupler restarting, not answered"));
         return {};
     }
+    if (m_faults)
+        m_faults->noteHandled(QStringLiteral("%1 %2 %3 %4 %5")
+                                  .arg(req.function == serial::kFnWrite ? QStringLiteral("write") : QStringLiteral("read"))
+                                  .arg(req.position)
+                                  .arg(req.table)
+                                  .arg(req.first)
+                                  .arg(req.count));
     const Fault fault = m_faults ? m_faults->take() : Fault::None;
     serial::Frame resp = req;
     resp.response = true;

@@ -315,7 +315,9 @@ TEST_F(FunctionsTest, ARequestInAStallHoldsNoWindowAndTellsItsOwnOutcome)
         for (int i = 0; i < 6; ++i)
             EXPECT_TRUE(ctl("cmdFunctionReq_" + QString::number(i))->isEnabled()) << i;
         ASSERT_TRUE(sim.command(QStringLiteral("stall 0")).startsWith(QLatin1String("ok")));
-        QTest::qWait(kTimeoutMs);   // the late answers of the stall have come and gone
+        // The station has answered what its stall held; those late answers reach the line and go.
+        ASSERT_TRUE(sim.waitForStallEnd());
+        QTest::qWait(kTimeoutMs);
     }
     press(3);
     const int low = sim.peek(0, family::kCommandTable, family::kCmdRegResultLow);

@@ -414,6 +414,35 @@ TEST_F(DaliAddressing, ANewInstallationReaddressesEveryDeviceFromTheStartAddress
     EXPECT_EQ(line().ballasts[0].groups, 0);
 }
 
+// A command without answer that the line garbled (a collision, a corrupt frame) stops the run and is
+// told with the command: the broadcast remove from group 3 did not reach the devices, which keep the
+// group, and no store goes on to build on it.
+TEST_F(DaliAddressing, ACommandTheLineGarbledStopsTheRunAndSaysSo)
+{
+    for (const auto& [bits, said] : {std::pair{uint8_t{0x02}, "The DALI line reported a collision"},
+                                     std::pair{uint8_t{0x04}, "The DALI line reported a corrupt frame"}}) {
+        SCOPED_TRACE(said);
+        open(QStringLiteral("3:1;7:2;-:3"));
+        m_messages.clear();
+        line().ballasts[0].groups = 0xFFFF;
+        uint16_t frame = 0;
+        uint8_t group = 3;
+        ASSERT_EQ(buildFrame(cmd::RemoveFromGroup, group, kBroadcast, 0, frame), kOk);
+        sim::findDaliMaster(m_sim->station())->lineFaults[frame] = bits;
+        RandomAddressing run(m_ctx);
+        run.options.newInstallation = false;
+        run.options.deleteGroups = true;
+        run.step(true, false);
+        ASSERT_TRUE(runToEnd([&] { return run.step(false, false); }));
+        ASSERT_EQ(m_messages.size(), 1) << m_messages.join(u'\n').toStdString();
+        EXPECT_TRUE(m_messages[0].startsWith(QString::fromLatin1(said))) << m_messages[0].toStdString();
+        EXPECT_TRUE(m_messages[0].contains(QStringLiteral("the run stops here"))) << m_messages[0].toStdString();
+        EXPECT_EQ(line().ballasts[0].groups & 0x0008, 0x0008) << "the garbled remove reached the device";
+        EXPECT_EQ(line().ballasts[0].groups & 0x0010, 0x0010) << "the run went on after it";
+        EXPECT_EQ(line().ballasts[2].shortAddress, 0xFF) << "nothing was addressed after it";
+    }
+}
+
 TEST_F(DaliAddressing, RandomAddressingStopsAtTheAddressLimit)
 {
     open(QStringLiteral("62:1;63:2;-:3"));

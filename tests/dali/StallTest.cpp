@@ -116,7 +116,7 @@ TEST_F(DaliStall, AStallDuringTheScanAndTheWatchdogNeverHoldsTheWindow)
     EXPECT_EQ(m_noting->onWindowThreadSince(0), 0) << "no request on the window's thread";
     expectWindowAnswered(lateness, "through the stall");
     // The station answers again before the port closes.
-    QTest::qWait(500);
+    ASSERT_TRUE(m_sim->waitForStallEnd());
 }
 
 // The view opens on a station that has just stalled for 1.5 s: the opening read stops at its first

@@ -173,4 +173,33 @@ TEST_F(DaliPageChanges, AFailedSceneStoreNamesTheSceneAndTheDevice)
     setEnglish(true);
 }
 
+// A level typed and not taken, then "Save to device" pressed: the press takes the level and its
+// preview on the lamp fails. Its box waits until the button is released, so that the click runs and
+// stores the scene (a box at the press would swallow the click: nothing stored, nothing said).
+TEST_F(DaliPageChanges, ALevelTakenByThePressOnSaveIsStoredWhenItsPreviewFails)
+{
+    open(QStringLiteral("5:1"));
+    auto page = host<configScenes>(5);
+    clickRow(page.get(), "lstViewScenes", 1);
+    auto* box = page->findChild<QLineEdit*>(QStringLiteral("txtValue"));
+    box->setFocus();
+    box->selectAll();
+    QTest::keyClicks(box, QStringLiteral("120"));
+    m_fail = {{cmd::DirectArcPower, 120}};
+    m_events.clear();
+    const qsizetype before = m_answers.messages().size();
+    auto* save = page->findChild<QAbstractButton*>(QStringLiteral("btnSaveToDevice"));
+    QTest::mousePress(save, Qt::LeftButton);
+    EXPECT_EQ(m_answers.messages().size(), before) << "a box while the button is down";
+    QTest::mouseRelease(save, Qt::LeftButton);
+    QCoreApplication::processEvents();
+    m_fail.clear();
+    EXPECT_EQ(commands(), (std::vector<Event>{sent(cmd::DirectArcPower, 120, kShort, 5, kNoAnswer), sent(cmd::Dtr, 120, kShort, 5),
+                                              sent(cmd::StoreDtrAsScene, 1, kShort, 5)}));
+    EXPECT_EQ(column(page.get(), "lstViewScenes", 1)[1], QStringLiteral("120"));
+    ASSERT_EQ(m_answers.messages().size(), before + 1) << "the preview's failure is told";
+    EXPECT_TRUE(m_answers.messages().last().text.startsWith(QStringLiteral("Scene 1, Light Level:")))
+        << m_answers.messages().last().text.toStdString();
+}
+
 } // namespace tvk::test

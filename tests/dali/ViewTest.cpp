@@ -452,6 +452,36 @@ TEST_F(DaliView, TheWatchdogRenewsTheLeaseWithTheFamilysCommandWord)
     EXPECT_EQ(leases().back(), (std::vector<int32_t>{0x0A5A, 1, 15000}));
 }
 
+// A lease write under way when the view closes: its end does not arm the watchdog again, so no
+// further lease goes out for a view that is gone.
+TEST_F(DaliView, TheWatchdogIsNotArmedAgainByAWriteThatEndsAfterTheViewClosed)
+{
+    // The view's requests go through the station's queue on a thread of its own, as in the program.
+    native::DYN_CStation::setInline(false);
+    struct Inline {
+        ~Inline() { native::DYN_CStation::setInline(true); }
+    } inlineAgain;
+    open(QStringLiteral("3:1"));
+    auto leases = [this] {
+        int n = 0;
+        for (const auto& c : m_sim->callsOf(QStringLiteral("VbRegSyncWriteReq")))
+            n += c.position == 0 && c.tableOrChannel == 99 && c.first == 0 ? 1 : 0;
+        return n;
+    };
+    auto* watchdog = ctl<QTimer>("timerWatchdog");
+    watchdog->stop();
+    const int before = leases();
+    QMetaObject::invokeMethod(watchdog, "timeout");   // the lease write is queued
+    m_view->close();                                 // and the view closes before it has ended
+    ASSERT_TRUE(QTest::qWaitFor([&] { return leases() == before + 1; }, 2000)) << "the write queued still goes out";
+    // The write's end comes back to the view within its next tick's time (500 ms): then the watchdog
+    // must stand still.
+    QTest::qWait(100);
+    EXPECT_FALSE(watchdog->isActive()) << "armed again after the view closed";
+    QTest::qWait(1200);
+    EXPECT_EQ(leases(), before + 1) << "further leases for a view that is gone";
+}
+
 TEST_F(DaliView, WithoutProcessDataOrOfflineNothingStarts)
 {
     open(QStringLiteral("3:1"), QStringLiteral("1L"), {}, DaliVariant::qt6481(), 2);

@@ -233,12 +233,21 @@ TEST_P(FaultFixture, AStalledStationAnswersLateAndEachAnswerStaysWithItsRequest)
     EXPECT_EQ(s_sim->peek(0, family::kParameterTable, 2), 3) << "the write waits for the end of the stall";
     ASSERT_LT(timer.elapsed(), 900);
 
-    // This read waits past the stall: the held read's late answer (3) comes first.
+    // This read waits past the stall: the held read's late answer (3) comes first. That it was held
+    // is the station's own account (its clock, not this test's, says when the stall was).
     setTimeout(3000);
     EXPECT_EQ(m_dev->RegSyncReadReq(0, family::kParameterTable, 2, 1, &value), ComErrNo);
     EXPECT_EQ(value, 0x5678);
-    EXPECT_GE(timer.elapsed(), 950);
     EXPECT_LT(timer.elapsed(), 2500);
+    const auto held = s_sim->heldByLastStall();
+    ASSERT_TRUE(held.has_value());
+    QStringList heldText;
+    for (const auto& r : *held)
+        heldText << r.text;
+    EXPECT_EQ(heldText, QStringList({QStringLiteral("read 0 %1 2 1").arg(family::kParameterTable),
+                                      QStringLiteral("write 0 %1 2 1").arg(family::kParameterTable),
+                                      QStringLiteral("read 0 %1 2 1").arg(family::kParameterTable)}))
+        << "the read, the write and the waiting read came during the stall";
     EXPECT_EQ(s_sim->peek(0, family::kParameterTable, 2), 0x5678);
     ASSERT_EQ(service.WriteProtectionReq(m_dev.get(), -1), 0);
 }
@@ -262,7 +271,9 @@ TEST_P(StationFixture, TheLargestTimeOutIsWaitedForNotTakenAsPassed)
     uint16_t back = 0;
     EXPECT_EQ(m_dev->RegSyncReadReq(0, family::kParameterTable, 2, 1, &back), ComErrNo);
     EXPECT_EQ(back, 0x1234);
-    EXPECT_GE(timer.elapsed(), 250) << "the answer came after the stall";
+    const auto held = s_sim->heldByLastStall();
+    ASSERT_TRUE(held.has_value());
+    EXPECT_EQ(held->size(), 1u) << "the read came during the stall and was answered after it";
     ASSERT_EQ(service.WriteProtectionReq(m_dev.get(), -1), 0);
 }
 

@@ -6,12 +6,14 @@
 #include <QAbstractButton>
 #include <QAction>
 #include <QApplication>
+#include <QDialogButtonBox>
 #include <QDir>
 #include <QFile>
 #include <QFileDialog>
 #include <QImage>
 #include <QLineEdit>
 #include <QListView>
+#include <QPushButton>
 #include <QTest>
 #include <QTextEdit>
 #include <QTimer>
@@ -37,6 +39,9 @@ struct SeenDialog {
     QString currentPlace;         // the side bar's current row once Tab reached it
     QString folderAfterTab;
     QString folderAfterDown;      // after Down in the side bar
+    QString title;                // the window's title
+    QStringList filters;          // its file type names
+    QString cancelText;           // its own button's text
 
     QString placeNamed(const QString& name) const
     {
@@ -79,6 +84,11 @@ SeenDialog whenDialog(const std::function<void()>& open, const QString& choose =
         QApplication::setActiveWindow(dialog);
         QTest::qWait(300);   // the folder read and its places named
         seen.folder = QDir(dialog->directory()).absolutePath();
+        seen.title = dialog->windowTitle();
+        seen.filters = dialog->nameFilters();
+        if (auto* box = dialog->findChild<QDialogButtonBox*>(QStringLiteral("buttonBox")))
+            if (QPushButton* cancel = box->button(QDialogButtonBox::Cancel))
+                seen.cancelText = cancel->text();
         if (auto* name = dialog->findChild<QLineEdit*>(QStringLiteral("fileNameEdit")))
             seen.fileName = name->text();
         if (auto* bar = dialog->findChild<QListView*>(QStringLiteral("sidebar"))) {
@@ -192,6 +202,11 @@ TEST_P(FileDialogs, TheTerminalScriptChoiceNamesTheUsersAndTheShippedScriptsApar
               QDir(session.programFolder() + QStringLiteral("/Scripts/Terminal")).absolutePath())
         << seen.names().join(u'|').toStdString();
     EXPECT_EQ(seen.names().count(QStringLiteral("Terminal")), 0) << seen.names().join(u'|').toStdString();
+    // The title and the type name are the string table's, which holds them in English only; the
+    // dialog's own texts follow the interface's language.
+    EXPECT_EQ(seen.title, QStringLiteral("Select a script-file"));
+    EXPECT_EQ(seen.filters, QStringList{QStringLiteral("Terminal XML Script (*.xml *.XML)")});
+    EXPECT_EQ(QString(seen.cancelText).remove(u'&'), pick("Abbrechen", "Cancel"));
     EXPECT_TRUE(seen.offers(session.dataFolder()));
     EXPECT_EQ(seen.places.size(), 5) << seen.names().join(u'|').toStdString();
     EXPECT_TRUE(seen.tabReachesSideBar);
@@ -227,8 +242,13 @@ TEST_P(FileDialogs, TheConversionOffersTheSamplesAndSavesIntoTheDataFolder)
 
     const SeenDialog coupler = whenDialog(click("cmdCSIOeffnen"));
     ASSERT_TRUE(coupler.shown);
+    // What is German in a German interface: the dialog's own texts, the side bar's names and the
+    // titles the conversion gives; the type names stay as the scripts' own ("Coupler Script Ini").
+    EXPECT_EQ(coupler.title, german() ? QString::fromUtf8("Koppler-Skriptdatei öffnen") : QStringLiteral("Open Coupler Script File"));
+    EXPECT_EQ(QString(coupler.cancelText).remove(u'&'), pick("Abbrechen", "Cancel"));
+    EXPECT_EQ(coupler.filters, QStringList{QStringLiteral("Coupler Script Ini(*.csi)")});
     EXPECT_EQ(coupler.folder, session.dataFolder());
-    EXPECT_EQ(coupler.placeNamed(pick("Coupler (Beispiele)", "Coupler (samples)")), shipped + QStringLiteral("/Coupler"))
+    EXPECT_EQ(coupler.placeNamed(pick("Koppler (Beispiele)", "Coupler (samples)")), shipped + QStringLiteral("/Coupler"))
         << coupler.names().join(u'|').toStdString();
     EXPECT_FALSE(coupler.offers(m_elsewhere)) << "another program's place";
     EXPECT_TRUE(coupler.offers(session.dataFolder()));
@@ -240,7 +260,7 @@ TEST_P(FileDialogs, TheConversionOffersTheSamplesAndSavesIntoTheDataFolder)
     EXPECT_EQ(terminal.placeNamed(pick("Terminal (Beispiele)", "Terminal (samples)")), shipped + QStringLiteral("/Terminal"));
     ASSERT_TRUE(conversion->findChild<QTextEdit*>()->toPlainText().contains(QStringLiteral("DemoQT2752")))
         << "the shipped script was opened";
-    EXPECT_TRUE(terminal.placeNamed(pick("Coupler (Beispiele)", "Coupler (samples)")).isEmpty())
+    EXPECT_TRUE(terminal.placeNamed(pick("Koppler (Beispiele)", "Coupler (samples)")).isEmpty())
         << "the coupler choice's place is its own";
 
     const SeenDialog save = whenDialog(click("cmdTSISpeichern"));

@@ -7,14 +7,15 @@
 #include <QCoreApplication>
 #include <QElapsedTimer>
 #include <QMdiSubWindow>
+#include <QPointer>
 #include <QRegularExpression>
 #include <QTest>
 #include <gtest/gtest.h>
 
 #include "ProgramSession.h"
+#include "app/shell/LeavingNote.h"
 #include "app/station/clsProject.h"
 #include "platform/devcom/QueuedTransfers.h"
-#include "platform/forms/MsgBox.h"
 #include "support/Growth.h"
 #include "support/SimProcess.h"
 #include "support/WindowLateness.h"
@@ -115,13 +116,12 @@ TEST_F(StationGraphSession, LoggingOutInAStallHoldsNothingAndTellsTheOutputsMayS
 
 // Leaving the program in a stall: the window goes at once and the thread answers while the port
 // closes behind it, within the bound closing waits for the queue and the job under way then. With
-// the report box gone, a box tells that the output switched on may still be on.
+// the report box gone, the note in its place tells that the output switched on may still be on.
 TEST_F(StationGraphSession, LeavingTheProgramInAStallClosesTheWindowAtOnce)
 {
     ASSERT_NO_FATAL_FAILURE(switchFirstOutputOn());
     ASSERT_TRUE(m_sim.command(QStringLiteral("stall 15000")).startsWith(QLatin1String("ok")));
     QTest::qWait(100);
-    forms::MsgBoxRecorder boxes;
     WindowLateness lateness;
     QElapsedTimer clock;
     clock.start();
@@ -130,24 +130,22 @@ TEST_F(StationGraphSession, LeavingTheProgramInAStallClosesTheWindowAtOnce)
     EXPECT_FALSE(m_session->online());
     ASSERT_TRUE(QTest::qWaitFor([] { return !app::clsProject::instance().portClosing(); }, 20000));
     expectWindowAnswered(lateness, "through the program's end in a stall");
-    const QStringList told = boxes.texts();
-    EXPECT_TRUE(std::any_of(told.begin(), told.end(),
-                            [](const QString& t) { return t.contains(QLatin1String("outputs you switched on may still be on")); }))
-        << told.join(u'\n').toStdString();
+    const QPointer<app::LeavingNote> note = app::LeavingNote::current();
+    ASSERT_TRUE(note);
+    EXPECT_TRUE(note->text().contains(QLatin1String("outputs you switched on may still be on"))) << note->text().toStdString();
 }
 
-// Leaving the program with the station gone (its process ended): the same box says so.
+// Leaving the program with the station gone (its process ended): the same note says so.
 TEST_F(StationGraphSession, LeavingTheProgramWithTheStationGoneTellsTheOutputsMayStillBeOn)
 {
     ASSERT_NO_FATAL_FAILURE(switchFirstOutputOn());
     m_sim.kill();
-    forms::MsgBoxRecorder boxes;
     m_session->window()->close();
     ASSERT_TRUE(QTest::qWaitFor([] { return !app::clsProject::instance().portClosing(); }, 20000));
-    const QStringList told = boxes.texts();
-    EXPECT_TRUE(std::any_of(told.begin(), told.end(),
-                            [](const QString& t) { return t.contains(QLatin1String("may still be on")); }))
-        << told.join(u'\n').toStdString();
+    const QPointer<app::LeavingNote> note = app::LeavingNote::current();
+    ASSERT_TRUE(note);
+    EXPECT_TRUE(note->isVisible());
+    EXPECT_TRUE(note->text().contains(QLatin1String("may still be on"))) << note->text().toStdString();
 }
 
 // F1 opens the help wherever the focus is, as the help menu's first item does.

@@ -2,6 +2,7 @@
 // Apply writes table 100 under write protection, the reboot makes the controller take the
 // settings, and the view waits for it (on the test's clock) before it reads everything again.
 #include <QApplication>
+#include <QLineEdit>
 #include <QProgressBar>
 #include <QTest>
 #include <QRadioButton>
@@ -41,7 +42,9 @@ TEST_F(ControllerViewTest, NJ9550ShowsStoredAndRunningSettings)
     EXPECT_EQ(address("editTab100", 3), QStringLiteral("192.168.1.2"));
     EXPECT_EQ(text(QStringLiteral("editDHCPName")), QStringLiteral("NJ-Line-1"));
     EXPECT_TRUE(ctl(QStringLiteral("editTab100_0"))->isEnabled());
-    EXPECT_FALSE(ctl(QStringLiteral("editIpAddr_0"))->isEnabled());
+    // The settings in force, read, are shown in white fields that take no entry.
+    EXPECT_TRUE(ctl(QStringLiteral("editIpAddr_0"))->isEnabled());
+    EXPECT_TRUE(ctl<QLineEdit>(QStringLiteral("editIpAddr_0"))->isReadOnly());
     EXPECT_EQ(text(QStringLiteral("lblReport")), QString());
 }
 
@@ -217,6 +220,51 @@ TEST_F(ControllerViewTest, FailedReadsAreNamedAndWhatWasReadIsWritten)
                 expected[static_cast<size_t>(r)] = 0;
             EXPECT_EQ(regs(23), expected);
         }
+    }
+}
+
+// A value not read stands blank and grey, one read is shown in a white field: with table 100's answer
+// lost (the opening stops there: nothing more is asked), with table 120's lost, and with all read.
+TEST_F(ControllerViewTest, WhatWasNotReadIsBlankAndGreyAndWhatWasReadIsWhite)
+{
+    const struct {
+        const char* what;
+        int lost;              // the request whose answer is lost; -1: none
+        size_t requests;       // the opening's requests
+        bool stored;           // table 100 shown (editTab100)
+        bool inForce;          // table 120 shown (editIpAddr)
+        bool mac;
+    } cases[] = {
+        {"table 100 lost", 0, 1, false, false, false},
+        {"table 120 lost", 1, 2, true, false, false},
+        {"all read", -1, 6, true, true, true},   // the MAC address: two commands of the service
+    };
+    for (const auto& c : cases) {
+        SCOPED_TRACE(c.what);
+        station(QStringLiteral("ethernet-nw9500.xml"));
+        xml::Node node = scanCoupler();
+        m_dev->clearCalls();
+        if (c.lost >= 0) {
+            sim::SimDeviceObj::Failure f;
+            f.after = c.lost;
+            f.answerLost = true;
+            m_dev->addFailure(f);
+        }
+        host(kNW, node, QStringLiteral("100"), 9, true, QSize(1000, 700));
+        EXPECT_EQ(m_dev->calls().size(), c.requests);
+        const auto shows = [this](const QString& field, bool read, const char* value) {
+            SCOPED_TRACE(field.toStdString());
+            EXPECT_EQ(ctl(field)->isEnabled(), read);
+            EXPECT_EQ(text(field), read ? QString::fromLatin1(value) : QString());
+        };
+        shows(QStringLiteral("editIpAddr_0"), c.inForce, "192");
+        shows(QStringLiteral("editIpAddr_3"), c.inForce, "77");
+        shows(QStringLiteral("editIpAddr_12"), c.inForce, "192");   // DNS server 1
+        shows(QStringLiteral("editMacId"), c.mac, "00-01-05-22-33-44");
+        shows(QStringLiteral("editTab100_12"), c.stored, "192");
+        EXPECT_EQ(text(QStringLiteral("editTab100_0")), c.stored ? QStringLiteral("192") : QString());
+        for (const char* o : {"optSpecIP", "optDhcp", "optBootP"})
+            EXPECT_EQ(ctl<QRadioButton>(QString::fromLatin1(o))->isChecked(), c.inForce && QLatin1String(o) == QLatin1String("optDhcp")) << o;
     }
 }
 

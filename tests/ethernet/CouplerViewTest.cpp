@@ -2,6 +2,7 @@
 // writes (only what was read, under write protection), the settings the coupler takes at its
 // restart, and the coupler's and the module's switch pictures.
 #include <QCheckBox>
+#include <QLineEdit>
 #include <QRadioButton>
 
 #include "EthernetViewFixture.h"
@@ -51,6 +52,38 @@ TEST_F(EthernetCouplerTest, HV9550ShowsItsSettingsAndItsSwitches)
     EXPECT_TRUE(checked("optSpecIP"));
     EXPECT_EQ(text(QStringLiteral("txtLastIpAddress")), QStringLiteral("10"));
     EXPECT_EQ(on(), QStringLiteral("2 4"));
+}
+
+// What the coupler reports it uses (table 121) is shown as read in every mode, in white fields that
+// take no entry; a coupler that reports none (no table 121) shows blank grey fields, never zeros.
+TEST_F(EthernetCouplerTest, TheAddressesInUseAreShownAsRead)
+{
+    const struct {
+        const char* file;
+        const char* ip;
+        const char* mask;
+        const char* dns;
+        const char* gateway;
+    } cases[] = {
+        {"ethernet-hv9550.xml", "192.168.1.10", "255.255.255.0", "192.168.1.2", "192.168.1.1"},
+        {"ethernet-nw9550-tables.xml", "...", "...", "...", "..."},
+    };
+    for (const auto& c : cases) {
+        SCOPED_TRACE(c.file);
+        station(QString::fromLatin1(c.file));
+        open(kHV, 9);
+        EXPECT_EQ(text(QStringLiteral("txtStatus")), QStringLiteral("Specific IP settings active"));
+        const std::pair<int, const char*> rows[] = {{0, c.ip}, {1, c.mask}, {2, c.dns}, {5, c.gateway}};
+        const bool read = QLatin1String(c.ip) != QLatin1String("...");
+        for (const auto& [row, shown] : rows) {
+            SCOPED_TRACE(row);
+            EXPECT_EQ(address("editIpAddr", row), QLatin1String(shown));
+            for (int f = 4 * row; f < 4 * row + 4; ++f) {
+                EXPECT_EQ(ctl(QStringLiteral("editIpAddr_%1").arg(f))->isEnabled(), read) << f;
+                EXPECT_TRUE(ctl<QLineEdit>(QStringLiteral("editIpAddr_%1").arg(f))->isReadOnly()) << f;
+            }
+        }
+    }
 }
 
 TEST_F(EthernetCouplerTest, HV9550ApplyWritesWhatWasReadAndTheRestartTakesIt)
@@ -159,12 +192,13 @@ TEST_F(EthernetCouplerTest, HV9853InDhcpKeepsTheStoredAddressAndShowsItsProfiNet
     EXPECT_EQ(reg(0), 0xA8C0);
     EXPECT_EQ(reg(1), 0x1401);
 
-    // Still obtaining the address: the stored fields stay, the ones in use are cleared.
+    // Still obtaining the address: the stored fields stay, the ones in use are blank and grey.
     pokeTable(121, 0, 0);
     forms::ScopedMsgBoxAnswer again{forms::MsgBox::Result::No};
     apply();
     EXPECT_EQ(text(QStringLiteral("txtStatus")), QStringLiteral("DHCP still in process."));
-    EXPECT_EQ(address("editIpAddr", 0), QStringLiteral("0.0.0.0"));
+    EXPECT_EQ(address("editIpAddr", 0), QStringLiteral("..."));
+    EXPECT_FALSE(ctl(QStringLiteral("editIpAddr_0"))->isEnabled());
     EXPECT_EQ(address("editIpAddr", 3), QStringLiteral("192.168.1.20"));
     apply();
     EXPECT_EQ(reg(0), 0xA8C0);

@@ -112,6 +112,49 @@ TEST_F(LostAnswers, HV9550ApplyWritesOnlyWhatWasReadWhole)
     EXPECT_GE(losses, 10);
 }
 
+// The opening stops at its first lost answer: with table 100's or table 0's answer lost nothing after
+// it is asked for (no further table, no command of the service: the MAC id, the switches), and
+// nothing not read is shown as read.
+TEST_F(LostAnswers, TheCouplerViewsOpeningStopsAtItsFirstLostAnswer)
+{
+    for (const char* file : {"ethernet-nw9550-tables.xml", "ethernet-hv9550.xml"}) {
+        for (int after : {0, 1}) {
+            SCOPED_TRACE(testing::Message() << file << ", answer " << after + 1 << " lost");
+            station(QString::fromLatin1(file));
+            openLosing(kLostHV, after);
+            EXPECT_EQ(m_dev->calls().size(), static_cast<size_t>(after + 1)) << "requests after the lost one";
+            for (const char* field : {"editMacId", "editPexilNetId", "txtStatus", "editIpAddr_0", "editIpAddr_15", "txtLastIpAddress"})
+                EXPECT_EQ(text(QString::fromLatin1(field)), QString()) << field;
+            EXPECT_FALSE(ctl(QStringLiteral("editIpAddr_0"))->isEnabled());
+            EXPECT_EQ(text(QStringLiteral("editIpAddr_12")).isEmpty(), after == 0) << "table 100 shown as read";
+            EXPECT_TRUE(text(QStringLiteral("lblDeviceState")).contains(QStringLiteral("hielt"))) << text(QStringLiteral("lblDeviceState")).toStdString();
+        }
+    }
+}
+
+// An Apply refused because table 100 was not read reads it again; the name typed meanwhile stays in
+// its field over what the read brings, the box says so, and the next Apply writes it.
+TEST_F(LostAnswers, ARefusedApplyKeepsTheNameTypedAndSaysSo)
+{
+    station(QStringLiteral("ethernet-nw9550-tables.xml"));
+    openLosing(kLostHV, 0);
+    setText(QStringLiteral("editDHCPName"), QStringLiteral("MyNewName"));
+    {
+        forms::ScopedMsgBoxAnswer answers(answerRebootNo());
+        apply();
+        EXPECT_EQ(tableWrites(), 0u);
+        ASSERT_EQ(answers.texts().size(), 1);
+        EXPECT_TRUE(answers.texts()[0].contains(QStringLiteral("Was eingegeben wurde, bleibt"))) << answers.texts()[0].toStdString();
+        EXPECT_EQ(text(QStringLiteral("editDHCPName")), QStringLiteral("MyNewName"));
+        EXPECT_EQ(address("editIpAddr", 3), QStringLiteral("192.168.1.30")) << "the table read again";
+    }
+    forms::ScopedMsgBoxAnswer answers(answerRebootNo());
+    apply();
+    EXPECT_EQ(tableWrites(), 1u);
+    EXPECT_EQ(reg(4), 'M' | 'y' << 8);
+    EXPECT_EQ(reg(1), 0x1E01);
+}
+
 // The net id's table does not answer twice: Apply refuses, saying why, writes nothing and keeps
 // what was typed; with the table answering again the next Apply writes it.
 TEST_F(LostAnswers, HV9550WithoutTheAddressByteRefusesAndTheNextApplyWrites)

@@ -395,22 +395,48 @@ TEST_F(TableEditorTest, AWriteFailureIsReportedByRegisterAndTheTableReadBack)
     }
 }
 
-TEST_F(TableEditorTest, NothingIsWrittenWhenTheProtectionCannotBeAbolished)
+// The protection's steps around Save, each ended as it may: a lift refused writes nothing and says it
+// was not lifted; a lift whose answer was lost writes nothing and says it may have been lifted; the
+// protection set again without an answer is told as not known, never as not set. Whatever the steps
+// told, the controller ends protected here, and the list shows what it holds.
+TEST_F(TableEditorTest, TheProtectionsStepsAreToldAsTheyEnded)
 {
-    openEditor(kRouting);
-    choose(3);
-    setFields("editPexilNetId", QStringLiteral("1.2.3.4.5.6"));
-    // The first request on the command table is the abolish.
-    m_dev->addFailure({QString(), 0, 99, -1, 1, false, ComErrTimeout1});
-    m_dev->clearCalls();
-    forms::ScopedMsgBoxAnswer answers;
-    click(QStringLiteral("cmdSave"));
-    ASSERT_EQ(answers.texts().size(), 1);
-    EXPECT_TRUE(answers.texts().front().contains(QStringLiteral("Schreibschutz wurde nicht aufgehoben")));
-    EXPECT_TRUE(tableWrites(kRoutingTableNumber).empty());
-    EXPECT_EQ(tableReg(kRoutingTableNumber, 21), 0);
-    EXPECT_TRUE(sim().writeProtected());
-    EXPECT_EQ(row(3), QStringLiteral("PC 3|0.0.0.0|0.0.0.0.0.0"));
+    const struct {
+        const char* name;
+        int passing;   // requests to the command table that pass first (the lift: write, status read)
+        int32_t code;
+        bool answerLost;
+        bool written;
+        const char* told;
+    } cases[] = {
+        {"the lift refused", 0, ComErrRegResponse, false, false, "Schreibschutz wurde nicht aufgehoben (ComErrRegResponse); es wurde nichts geschrieben"},
+        {"the lift's answer lost", 0, ComErrTimeout1, true, false, "Schreibschutz wurde vielleicht aufgehoben: keine verwertbare Antwort"},
+        {"the lift's status lost", 1, ComErrTimeout1, true, false, "Schreibschutz wurde vielleicht aufgehoben: keine verwertbare Antwort"},
+        {"the protection set again, its answer lost", 2, ComErrTimeout1, true, true,
+         "Ob der Schreibschutz wieder gesetzt wurde, ist nicht bekannt: keine verwertbare Antwort"},
+        {"the protection set again, its status lost", 3, ComErrTimeout1, true, true,
+         "Ob der Schreibschutz wieder gesetzt wurde, ist nicht bekannt: keine verwertbare Antwort"},
+    };
+    for (const auto& c : cases) {
+        SCOPED_TRACE(c.name);
+        openEditor(kRouting);
+        choose(3);
+        setFields("editPexilNetId", QStringLiteral("1.2.3.4.5.6"));
+        sim::SimDeviceObj::Failure f{QString(), 0, 99, -1, 1, false, c.code, c.passing};
+        f.answerLost = c.answerLost;
+        m_dev->addFailure(f);
+        m_dev->clearCalls();
+        forms::ScopedMsgBoxAnswer answers;
+        click(QStringLiteral("cmdSave"));
+        m_dev->clearFailures();
+        ASSERT_EQ(answers.texts().size(), 1);
+        EXPECT_TRUE(answers.texts().front().contains(QString::fromUtf8(c.told))) << answers.texts().front().toStdString();
+        EXPECT_FALSE(answers.texts().front().contains(QStringLiteral("nicht wieder gesetzt"))) << answers.texts().front().toStdString();
+        EXPECT_EQ(tableWrites(kRoutingTableNumber).empty(), !c.written);
+        EXPECT_TRUE(sim().writeProtected());
+        EXPECT_EQ(row(3), c.written ? QStringLiteral("PC 3|0.0.0.0|1.2.3.4.5.6") : QStringLiteral("PC 3|0.0.0.0|0.0.0.0.0.0"));
+        m_view.reset();
+    }
 }
 
 TEST_F(TableEditorTest, TheRoutingEditorWritesWhatTheDescriptionGives)

@@ -1,5 +1,6 @@
 // Firmware download through the device object's byte channel into the simulated boot loader: the
 // update and load sequences, events, readback, tables and the failures of each step.
+#include <QRegularExpression>
 #include <gtest/gtest.h>
 
 #include <QDir>
@@ -7,6 +8,7 @@
 #include <QFileInfo>
 
 #include "TransferFixture.h"
+#include "sim/lib/SimFirmwarePeer.h"
 #include "support/FilePermissions.h"
 #include "support/FullDisk.h"
 #include "interfaces/FirmwareCodes.h"
@@ -193,6 +195,9 @@ TEST_F(SerialDownload, LoadThroughTheBootStrapLoaderNumbersTheDevice)
     QFile vk(m_dir.filePath(QStringLiteral("VK1234.ini")));
     ASSERT_TRUE(vk.open(QIODevice::ReadOnly));
     EXPECT_EQ(vk.readAll(), QByteArray("SerialNumber=42\n"));
+    // The load says which number it gave, and where it is kept.
+    EXPECT_EQ(m_service->lastDetail(), QStringLiteral("Serial number 42 given to the coupler (recorded in %1).")
+                                           .arg(QDir::toNativeSeparators(m_dir.filePath(QStringLiteral("VK1234.ini")))));
     EXPECT_EQ(m_dev->serialParams()->baud(), 38400);
     EXPECT_EQ(m_dev->serialParams()->mode(), 0);
     EXPECT_FALSE(m_station->rawMode());
@@ -209,6 +214,49 @@ TEST_F(SerialDownload, LoadThroughTheBootStrapLoaderNumbersTheDevice)
     EXPECT_EQ(bytesSent(), 0u);
     EXPECT_EQ(m_service->lastDetail(), QDir::toNativeSeparators(m_dir.filePath(QStringLiteral("VK1234.ini")))
                                            + QStringLiteral(" holds no plain serial number; nothing was sent."));
+}
+
+// A fault set on the station's console while the coupler already waits in boot-strap mode takes
+// effect in that load (it was kept for the next one).
+TEST_F(SerialDownload, AFaultSetWhileTheCouplerWaitsMeetsThatLoad)
+{
+    makeStation(2);
+    ASSERT_TRUE(sim::enterBootStrap(*m_station));
+    EXPECT_EQ(sim::firmwareConsoleCommand(*m_station, nullptr, {QStringLiteral("firmware-fault"), QStringLiteral("writeerror")}),
+              std::optional<QString>(QStringLiteral("ok firmware-fault writeerror")));
+    EXPECT_EQ(load(write(type2Image())), code::kFlashError);
+}
+
+// The load tells what became of the number it gave: the coupler has it when the load succeeded; a
+// load that failed before the descriptor's sector (which goes last) never sent it, and the number stays
+// unused; one that failed at that sector may or may not have got it there.
+TEST_F(SerialDownload, ALoadTellsWhatBecameOfTheSerialNumberItGave)
+{
+    ImageBuilder image;
+    image.descriptor(1, 2, 0x1234, 0xA308).put(0x2000, pattern(256, 4));
+    const QString path = write(image);
+    const QString file = QDir::toNativeSeparators(m_dir.filePath(QStringLiteral("VK1234.ini")));
+    const struct {
+        const char* what;
+        std::vector<std::pair<QString, QString>> options;
+        QString told;
+    } cases[] = {
+        {"no boot loader answers", {{QStringLiteral("FirmwareFault"), QStringLiteral("noanswer")}},
+         QStringLiteral("Serial number 1 is recorded in %1 but was not sent: it stays unused.").arg(file)},
+        {"the first sector is not written", {{QStringLiteral("FirmwareFault"), QStringLiteral("writeerror")}},
+         QStringLiteral("Serial number 2 is recorded in %1 but was not sent: it stays unused.").arg(file)},
+        {"the descriptor's sector is not written",
+         {{QStringLiteral("FirmwareFault"), QStringLiteral("writeerror")}, {QStringLiteral("FirmwareFaultAfter"), QStringLiteral("3807")}},
+         QStringLiteral("Serial number 3 was given for this load (recorded in %1); whether the coupler has it is not known.")
+             .arg(file)},
+    };
+    for (const auto& c : cases) {
+        SCOPED_TRACE(c.what);
+        makeStation(2, c.options);
+        ASSERT_TRUE(sim::enterBootStrap(*m_station));
+        EXPECT_NE(load(path), 0);
+        EXPECT_TRUE(m_service->lastDetail().endsWith(c.told)) << m_service->lastDetail().toStdString();
+    }
 }
 
 // A serial-number file that is there but gives no last number is refused as a damaged one: the
@@ -616,6 +664,41 @@ TEST_F(SerialDownload, AnUpdateAfterOneStoppedInTheBootLoaderSaysSoUntilTheCoupl
         EXPECT_EQ(flashBytes(0, 40 * 128), pattern(40 * 128, 1));
         EXPECT_EQ(m_service->LeftInBootLoader(m_dev.get()), QString());
     }
+}
+
+// The coupler is in the file of couplers left in their boot loader from before the command that sends
+// it there: a program killed while it waits for the boot loader leaves it known to the next start.
+// "Yes, switched off and on since" keeps the entry in the file until the next update has recorded its
+// own; that update, done, removes it.
+TEST_F(SerialDownload, TheFileKnowsTheCouplerFromBeforeTheCommandThatSendsItToItsBootLoader)
+{
+    ImageBuilder image;
+    image.descriptor(7, 2).put(0x0000, pattern(4 * 128, 1)).put(0xF000, pattern(128, 3));
+    makeStation(2, {{QStringLiteral("FirmwareFault"), QStringLiteral("noanswer")}});
+    m_dev->serialParams()->setPort(3);
+    const QString path = write(image);
+    const auto fileLines = [] {
+        QFile file(leftCouplers::filePath());
+        return file.open(QIODevice::ReadOnly) ? QString::fromUtf8(file.readAll()).split(u'\n') : QStringList();
+    };
+    QStringList atTheWait;
+    auto told = QObject::connect(m_service.get(), &FirmwareService::OnSilence, [&](int) {
+        if (atTheWait.isEmpty())
+            atTheWait = fileLines();   // what a program killed now leaves
+        m_service->RequestCancel();
+    });
+    EXPECT_EQ(update(path), code::kCancelled) << m_service->lastDetail().toStdString();
+    QObject::disconnect(told);
+    EXPECT_EQ(atTheWait.filter(QRegularExpression(QStringLiteral("COM3.*\tcommand\t"))).size(), 1)
+        << atTheWait.join(u'\n').toStdString();
+
+    m_service->CouplerRestarted(m_dev.get());
+    EXPECT_EQ(m_service->LeftInBootLoader(m_dev.get()), QString());
+    EXPECT_EQ(fileLines().filter(QStringLiteral("COM3")).size(), 1) << "the entry went before an update sent the coupler there";
+    m_station->options.erase(QStringLiteral("FirmwareFault"));
+    m_station->restart();
+    EXPECT_EQ(update(path), code::kOk) << m_service->lastDetail().toStdString();
+    EXPECT_TRUE(fileLines().filter(QStringLiteral("COM3")).isEmpty());
 }
 
 // An update cancelled before the boot loader answered may have sent the coupler there all the same

@@ -1,5 +1,7 @@
 // Firmware download over UDP to the simulated Ethernet coupler's firmware peer on loopback: the
 // phases, the framing into Download datagrams, the coupler checks of the service and the failures.
+#include <QFile>
+#include <QRegularExpression>
 #include <gtest/gtest.h>
 
 #include <QElapsedTimer>
@@ -184,6 +186,27 @@ TEST_F(UdpDownload, ACancelBeforeTheFlashIsWrittenSaysWhatBecameOfTheCoupler)
             QObject::disconnect(h);
         m_service->setSleep([](int) {});
     }
+}
+
+// The coupler is in the file of couplers left in their boot loader from before the start datagram that
+// sends it there: a program killed while it waits for the answer leaves it known to the next start.
+TEST_F(UdpDownload, TheFileKnowsTheCouplerFromBeforeTheStartThatSendsItToItsBootLoader)
+{
+    startPeer();
+    m_peer->setFault(QStringLiteral("noanswer"));
+    QStringList atTheWait;
+    auto told = QObject::connect(m_service.get(), &FirmwareService::OnSilence, [&](int) {
+        if (atTheWait.isEmpty()) {
+            QFile file(leftCouplers::filePath());
+            if (file.open(QIODevice::ReadOnly))
+                atTheWait = QString::fromUtf8(file.readAll()).split(u'\n');   // what a program killed now leaves
+        }
+        m_service->RequestCancel();
+    });
+    EXPECT_EQ(update(image()), code::kCancelled) << m_service->lastDetail().toStdString();
+    QObject::disconnect(told);
+    EXPECT_EQ(atTheWait.filter(QRegularExpression(QStringLiteral("^nelm.*\\tcommand\\t"))).size(), 1)
+        << atTheWait.join(u'\n').toStdString();
 }
 
 // A coupler a UDP download left in its boot loader (stopped half way, or cancelled during the erase)

@@ -9,6 +9,8 @@
 #include <QLineEdit>
 #include <QMessageBox>
 #include <QRadioButton>
+#include <QRegularExpression>
+#include <QScreen>
 #include <QSignalSpy>
 #include <QTemporaryDir>
 #include <QTest>
@@ -208,6 +210,43 @@ TEST(MsgBox, TheWindowHoldsItsTitleWhole)
         // The title, an icon and three buttons of about a line and a half each beside it.
         EXPECT_GE(box->width(), metrics.horizontalAdvance(title) + 6 * metrics.height());
     }
+}
+
+// A word wider than a box can be (a name or a path of thousands of characters) ran past the box's
+// edge, with no sign that it went on: it is cut in its middle with "…", its start and its end
+// shown, and the box stays within the screen, at n characters as at 4n. Words that fit, the
+// spaces and line breaks between them, and rich text stay as they are.
+TEST(MsgBox, AWordWiderThanTheBoxIsCutInItsMiddle)
+{
+    const int widest = forms::msgBoxWidestWord();
+    const QFontMetrics metrics(QApplication::font("QMessageBox"));
+    for (const int n : {12500, 50000}) {
+        SCOPED_TRACE(n);
+        const QString word = QStringLiteral("Start") + QString(n, u'x') + QStringLiteral("End");
+        const QString text = QStringLiteral("The variable \"") + word + QStringLiteral("\" (index 0x0040) is too long.\nSee the file.");
+        std::unique_ptr<QMessageBox> box(forms::buildMsgBoxWindow(nullptr, text, QStringLiteral("Error"), MsgBox::Icon::None,
+                                                                 MsgBox::Buttons::Ok, R::Ok));
+        const QString shown = box->text();
+        EXPECT_TRUE(shown.startsWith(QStringLiteral("The variable \"Startxx"))) << shown.left(80).toStdString();
+        EXPECT_TRUE(shown.endsWith(QStringLiteral("xxEnd\" (index 0x0040) is too long.\nSee the file."))) << shown.right(80).toStdString();
+        EXPECT_TRUE(shown.contains(QChar(0x2026)));
+        EXPECT_LT(shown.size(), 300);
+        for (const QString& part : shown.split(QRegularExpression(QStringLiteral("\\s+"))))
+            EXPECT_LE(metrics.horizontalAdvance(part), widest) << part.toStdString();
+        box->show();
+        ASSERT_TRUE(QTest::qWaitForWindowExposed(box.get()));
+        EXPECT_LE(box->width(), QGuiApplication::primaryScreen()->availableGeometry().width());
+    }
+    const struct {
+        const char* what;
+        QString text;
+    } kept[] = {
+        {"words that fit", QStringLiteral("Port 2: no answer   (0x8000)\n\nTry again.")},
+        {"a path that fits", QStringLiteral("/home/user/IOLink/sensor.xml could not be read")},
+        {"rich text", QStringLiteral("<b>") + QString(5000, u'x') + QStringLiteral("</b>")},
+    };
+    for (const auto& c : kept)
+        EXPECT_EQ(forms::msgBoxShownText(c.text, widest), c.text) << c.what;
 }
 
 TEST(MsgBox, HookSeesTheBoxAndEmptyTitleIsApplicationName)

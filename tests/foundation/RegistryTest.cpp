@@ -879,6 +879,66 @@ TEST_F(RegistryTest, ValuesAndSubKeysAreFoundWithoutWalkingTheHive)
 // Lines the hive cannot read are kept as they are; each was held as an entry of its own (a hive of
 // 2 MB of short ones took 313 MB). Lines kept that follow each other are held as one text: the
 // parse holds about the file's size, and the lines are written back as they were.
+// Nested keys took about 120 bytes of memory a byte of the file (1.48 MB of them 216 MB; a hive at its
+// bound of 2 MB would take 280 MB): each key below another was a text and an entry of its own, its
+// path a list of texts, and the index held each path again. A hive of nested keys, one deep key,
+// many keys under one and keys each a level deeper than the one before, is held in at most about
+// twenty times its size (keys of a character or two each, the worst shape: 20 and 18 times; longer
+// paths about twice), at 128 KB as at 512 KB, and every key of it is still found by its path in any
+// letter case.
+TEST_F(RegistryTest, NestedKeysAreHeldInAFewTimesTheirSize)
+{
+    const struct {
+        const char* shape;
+        std::function<QByteArray(int kilobytes)> hive;
+        QStringList found;   // a key path the hive holds
+    } shapes[] = {
+        {"one key nested thousands deep",
+         [](int kilobytes) {
+             QByteArray text = "[k";
+             while (text.size() < kilobytes * 1024)
+                 text += "\\k";
+             return text + "]\nV=sz:x\n";
+         },
+         {QStringLiteral("K"), QStringLiteral("k"), QStringLiteral("K")}},
+        {"keys each a level deeper",
+         [](int kilobytes) {
+             QByteArray text;
+             QByteArray path = "a";
+             for (int i = 0; text.size() < kilobytes * 1024; ++i) {
+                 text += "[" + path + "]\n";
+                 path += "\\" + QByteArray::number(i % 7);
+                 if (path.size() > 4000)
+                     path = "b" + QByteArray::number(i);
+             }
+             return text;
+         },
+         {QStringLiteral("A"), QStringLiteral("0"), QStringLiteral("1")}},
+        {"many short keys under one",
+         [](int kilobytes) {
+             QByteArray text;
+             for (int i = 0; text.size() < kilobytes * 1024; ++i)
+                 text += "[S\\" + QByteArray::number(i) + "\\x]\n";
+             return text;
+         },
+         {QStringLiteral("s"), QStringLiteral("7"), QStringLiteral("X")}},
+    };
+    for (const auto& shape : shapes) {
+        SCOPED_TRACE(shape.shape);
+        qsizetype bytes = 0;
+        bool found = false;
+        const test::Growth g = test::measureGrowth(128, shape.hive, [&](const QByteArray& text) {
+            bytes = text.size();
+            const reg::HiveFile parsed = reg::HiveFile::parse(text);
+            found = parsed.keyExists(shape.found);
+        });
+        test::expectLinear(g);
+        EXPECT_TRUE(found);
+        if (test::growth_detail::countsAllocations())
+            EXPECT_LT(g.peakMiBAt4N * 1024 * 1024, 24.0 * double(bytes)) << g.peakMiBAt4N << " MiB for " << bytes << " bytes";
+    }
+}
+
 TEST_F(RegistryTest, LinesTheHiveCannotReadAreHeldAtAboutTheirSize)
 {
     const auto hiveOf = [](int kilobytes) {

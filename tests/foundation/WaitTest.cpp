@@ -5,8 +5,10 @@
 #include <QThread>
 #include <QTimer>
 #include <climits>
+#include <stdexcept>
 #include <gtest/gtest.h>
 
+#include "platform/wait/OffWindow.h"
 #include "platform/wait/Wait.h"
 #include "support/Watchdog.h"
 
@@ -96,3 +98,38 @@ TEST(WaitPump, NothingToWaitForReturnsAtOnce)
 }
 
 } // namespace
+
+// A request made off the window's thread returns when its call has ended, with the window's events
+// going on meanwhile, also when a timer's handler makes a request of its own inside the wait, and
+// whichever of the two ends first; an exception of the call comes back to the caller.
+TEST(OffWindowThread, NestedRequestsEachReturnWhenTheirCallHasEnded)
+{
+    for (const bool innerEndsFirst : {true, false}) {
+        SCOPED_TRACE(innerEndsFirst ? "the inner request ends first" : "the outer request ends first");
+        int ticks = 0;
+        QTimer tick;
+        tick.setInterval(5);
+        QObject::connect(&tick, &QTimer::timeout, [&] { ++ticks; });
+        tick.start();
+        bool innerDone = false;
+        bool innerReturned = false;
+        QTimer::singleShot(20, [&] {
+            tvk::wait::offWindowThread([&] {
+                QThread::msleep(innerEndsFirst ? 40 : 300);
+                innerDone = true;
+            });
+            innerReturned = innerDone;
+        });
+        bool outerDone = false;
+        const int result = tvk::wait::offWindowThreadResult([&] {
+            QThread::msleep(innerEndsFirst ? 300 : 100);
+            outerDone = true;
+            return 7;
+        });
+        EXPECT_EQ(result, 7);
+        EXPECT_TRUE(outerDone);
+        EXPECT_TRUE(innerReturned) << "the inner request returned only after its call";
+        EXPECT_GT(ticks, 5) << "the window's timers went on during the waits";
+    }
+    EXPECT_THROW(tvk::wait::offWindowThread([] { throw std::runtime_error("lost"); }), std::runtime_error);
+}

@@ -151,6 +151,32 @@ QByteArray stretchedBitmap(uint32_t offBmi, int32_t rows, uint16_t bitCount)
     return emfRecord(81, w);
 }
 
+// A stretched bitmap record of 2 x 2 pixels at bitCount bits a pixel (1, 4 or 8) with a colour
+// table of `colours` entries; its pixel bytes: two rows of two bytes each.
+QByteArray paletteBitmap(uint16_t bitCount, uint32_t colours, const std::vector<uint8_t>& pixels)
+{
+    const uint32_t cbBmi = 40 + 4 * colours;
+    std::vector<uint32_t> w = {0, 0, 9, 9, 0, 0, 0, 0, 2, 2, 80, cbBmi, 80 + cbBmi, 8, 0, 0x00CC0020, 2, 2};
+    const std::vector<uint32_t> header = {40, 2, 2, 1u | uint32_t(bitCount) << 16, 0, 0, 0, 0, 0, 0};
+    w.insert(w.end(), header.begin(), header.end());
+    for (uint32_t i = 0; i < colours; ++i)
+        w.push_back(0x00102030u * (i + 1));
+    w.push_back(uint32_t(pixels[0]) | uint32_t(pixels[1]) << 8);
+    w.push_back(uint32_t(pixels[2]) | uint32_t(pixels[3]) << 8);
+    return emfRecord(81, w);
+}
+
+// A pattern brush of 2 x 2 one-bit pixels whose 64 bytes of pixels come before its bitmap header: from
+// the header on, 64 bytes run past the record.
+QByteArray patternBrushBitsFirst()
+{
+    std::vector<uint32_t> w = {1, 0, 96, 48, 32, 64};
+    w.insert(w.end(), 16, 0u);
+    const std::vector<uint32_t> header = {40, 2, 2, 0x00010001, 0, 0, 0, 0, 0, 0, 0x000000, 0xFFFFFF};
+    w.insert(w.end(), header.begin(), header.end());
+    return emfRecord(94, w);
+}
+
 } // namespace
 
 // What each kind of record carries must lie inside it: the converter reads every count and offset.
@@ -173,7 +199,25 @@ TEST(EmfPicture, EveryRecordHoldsWhatItCounts)
          QStringLiteral("fewer pixels than the bitmap's rows")},
         {"bitmap header inside the fixed part", stretchedBitmap(8, 2, 24), QStringLiteral("a bitmap outside the record")},
         {"palette bitmap without its colours", stretchedBitmap(80, 2, 8),
-         QStringLiteral("a colour table outside the bitmap header")},
+         QStringLiteral("a pixel of colour 0 beyond the 0 colours of its table")},
+        // Writers that give fewer colours than the pixels' size allows: drawn when every pixel names
+        // a colour that is there (the converter looks colours up without asking how many there are).
+        {"palette bitmap of fewer colours, its pixels among them", paletteBitmap(8, 3, {0, 1, 2, 1}), {}},
+        {"palette bitmap of fewer colours, a pixel beyond them", paletteBitmap(8, 3, {0, 1, 3, 1}),
+         QStringLiteral("a pixel of colour 3 beyond the 3 colours of its table")},
+        {"four-bit bitmap of two colours, its second pixel beyond them", paletteBitmap(4, 2, {0x12, 0, 0, 0}),
+         QStringLiteral("a pixel of colour 2 beyond the 2 colours of its table")},
+        {"one-bit bitmap of one colour, a pixel of the other", paletteBitmap(1, 1, {0x40, 0, 0, 0}),
+         QStringLiteral("a pixel of colour 1 beyond the 1 colours of its table")},
+        {"text given as glyph numbers",
+         emfRecord(84, {0, 0, 9, 9, 1, 0, 0, 0, 0, 2, 76, 0x10, 0, 0, 9, 9, 0, 0x00420041}),
+         QStringLiteral("text given as glyph numbers of a font")},
+        {"small text of two 8-bit letters", emfRecord(108, {0, 0, 2, 0x300, 1, 0, 0, 0x4241}), {}},
+        {"small text counting more letters than it holds", emfRecord(108, {0, 0, 9, 0x300, 1, 0, 0, 0x4241}),
+         QStringLiteral("a string outside the record")},
+        {"pattern brush whose pixels counted from its header run past it",
+         patternBrushBitsFirst(),
+         QStringLiteral("a brush bitmap laid out past the record")},
         {"text of more characters than it holds",
          emfRecord(84, {0, 0, 9, 9, 1, 0, 0, 0, 0, 5, 76, 0, 0, 0, 9, 9, 0, 0x00420041, 0x00440043}),
          QStringLiteral("a string outside the record")},
@@ -297,9 +341,33 @@ QByteArray textOf(int letters, int baseline)
     return emfRecord(84, w);
 }
 
+// A world transform multiplied from the left by a scale of the factor.
+QByteArray worldTimes(float factor)
+{
+    std::vector<uint32_t> w(7, 0);
+    std::memcpy(&w[0], &factor, 4);
+    std::memcpy(&w[3], &factor, 4);
+    w[6] = 2;
+    return emfRecord(36, w);
+}
+
 QByteArray repeated(int count, const QByteArray& record)
 {
     return QByteArray(record).repeated(count);
+}
+
+// A stretched bitmap of width x height pixels at 24 bits over the whole picture.
+QByteArray bitmapOf(int width, int height)
+{
+    const uint32_t stride = (uint32_t(width) * 3 + 3) / 4 * 4;
+    std::vector<uint32_t> w = {0, 0, 28000, 28000, 0, 0, 0, 0, uint32_t(width), uint32_t(height), 80, 40, 120,
+                               stride * uint32_t(height), 0, 0x00CC0020, 28000, 28000};
+    const std::vector<uint32_t> header = {40, uint32_t(width), uint32_t(height), 0x00180001, 0, 0, 0, 0, 0, 0};
+    w.insert(w.end(), header.begin(), header.end());
+    w.resize(w.size() + stride * uint32_t(height) / 4);
+    for (size_t i = 28; i < w.size(); ++i)
+        w[i] = uint32_t(i * 2654435761u);   // pixels that do not pack to nothing
+    return emfRecord(81, w);
 }
 
 QByteArray triangle()
@@ -355,6 +423,11 @@ TEST(EmfPicture, WhatAMetafileDrawsCountsAgainstTheBound)
          [](int n) { return fontOf(-14000) + repeated(n / 100, textOf(100, 14000)); }},
         {"n triangles over the whole picture", 500, [](int n) { return repeated(n, triangle()); }},
         {"n rectangles over the whole picture", 500, [](int n) { return repeated(n, rectangle()); }},
+        // Records that draw nothing, each a path or a group of its own in the SVG: 174,733 clip
+        // records (4 MB) held the login for 5 s counted as 180,000 steps.
+        {"n clip records", 15000, [](int n) { return repeated(n, emfRecord(30, {0, 0, 27000, 27000})); }},
+        {"n saved states each with a transform and a clip", 10000,
+         [](int n) { return repeated(n, emfRecord(33, {}) + worldTimes(1.0f) + emfRecord(30, {0, 0, 27000, 27000})); }},
     };
     for (const Shape& shape : shapes) {
         SCOPED_TRACE(shape.what);
@@ -388,6 +461,16 @@ TEST(EmfPicture, AMetafileWithinTheBoundDrawsInUnderASecond)
         {"100 letters of 600 pixels", fontOf(-4200) + textOf(100, 4200)},
         {"15 letters of 2000 pixels", fontOf(-14000) + textOf(15, 14000)},
         {"10,000 short lines", repeated(10000, emfRecord(27, {1, 1}) + emfRecord(54, {8, 8}))},
+        // Each of a bitmap's own pixels is converted, packed as a PNG picture, written as text, read
+        // back and unpacked, and each it covers is drawn smoothed: counted at a tenth of a step, 60
+        // million of them were let through.
+        {"a bitmap of 2.25 million pixels over the picture", bitmapOf(1500, 1500)},
+        {"31,000 clip records", repeated(31000, emfRecord(30, {0, 0, 27000, 27000}))},
+        {"80,000 world transforms", repeated(80000, worldTimes(1.0f))},
+        {"22,000 saved states each with a transform and a clip",
+         repeated(22000, emfRecord(33, {}) + worldTimes(1.0f) + emfRecord(30, {0, 0, 27000, 27000}))},
+        {"a path of 1,500 lines across stroked", emfRecord(59, {}) + repeated(750, emfRecord(54, {27999, 0}) + emfRecord(54, {0, 27999}))
+                                               + emfRecord(60, {}) + emfRecord(64, {0, 0, 28000, 28000})},
     };
     for (const Case& c : cases) {
         SCOPED_TRACE(c.what);
@@ -429,13 +512,44 @@ TEST(EmfPicture, TheDrawingWorkCountsWhatTheMappingEnlarges)
     const double plain = work(small);
     EXPECT_GT(work(emfRecord(17, {8}) + emfRecord(9, {28, 28}) + emfRecord(11, {2800, 2800}) + small), 20 * plain);
     EXPECT_GT(work(worldScale(100) + small), 20 * plain);
-    EXPECT_NEAR(work(worldScale(100) + emfRecord(36, {0, 0, 0, 0, 0, 0, 1}) + small), plain, 10);
+    // (Against the same records without the enlargement: each transform record costs steps of its own.)
+    EXPECT_NEAR(work(worldScale(100) + emfRecord(36, {0, 0, 0, 0, 0, 0, 1}) + small),
+                work(worldScale(1) + emfRecord(36, {0, 0, 0, 0, 0, 0, 1}) + small), 10);
     // A state saved before the enlargement comes back with it.
-    EXPECT_NEAR(work(emfRecord(33, {}) + worldScale(100) + emfRecord(34, {uint32_t(-1)}) + small), plain, 10);
+    EXPECT_NEAR(work(emfRecord(33, {}) + worldScale(100) + emfRecord(34, {uint32_t(-1)}) + small),
+                work(emfRecord(33, {}) + worldScale(1) + emfRecord(34, {uint32_t(-1)}) + small), 10);
     // A hollow brush fills nothing, the empty pen strokes nothing.
     EXPECT_LT(work(emfRecord(39, {3, 1, 0, 0}) + emfRecord(37, {3}) + emfRecord(37, {0x80000008u}) + repeated(20, rectangle())),
               1.0e6);
     EXPECT_FALSE(std::isnan(work(worldScale(std::numeric_limits<float>::quiet_NaN()) + small)));
+    // Transforms that enlarge and shrink in turn cancel, as when drawn: a program that draws each
+    // part in a scale of its own multiplied the bound by 2 a pair (a 27 x 7 pixel chart was refused as
+    // more than 40 million steps).
+    const auto multiply = [](float factor, uint32_t mode) {
+        std::vector<uint32_t> w(7, 0);
+        std::memcpy(&w[0], &factor, 4);
+        std::memcpy(&w[3], &factor, 4);
+        w[6] = mode;
+        return emfRecord(36, w);
+    };
+    for (const uint32_t mode : {2u, 3u}) {
+        SCOPED_TRACE(mode == 2 ? "multiplied from the left" : "from the right");
+        EXPECT_NEAR(work(repeated(40, multiply(16, mode) + multiply(1.0f / 16, mode)) + small),
+                    work(repeated(40, multiply(1, mode) + multiply(1, mode)) + small), 100);
+        EXPECT_GT(work(repeated(2, multiply(16, mode)) + small), 20 * plain) << "what stays enlarged counts";
+    }
+    // A rotation enlarges nothing; a product past any finite size counts until the transform is set.
+    const auto rotation = [](float angle) {
+        std::vector<uint32_t> w(6, 0);
+        const float m[4] = {std::cos(angle), std::sin(angle), -std::sin(angle), std::cos(angle)};
+        std::memcpy(w.data(), m, sizeof m);
+        return emfRecord(35, w);
+    };
+    EXPECT_NEAR(work(rotation(0.7f) + small), work(worldScale(1) + small), 10);
+    const float huge = std::numeric_limits<float>::max();
+    EXPECT_GT(work(repeated(3, multiply(huge, 2)) + repeated(3, multiply(1 / huge, 2)) + small), 20 * plain);
+    EXPECT_NEAR(work(repeated(3, multiply(huge, 2)) + worldScale(1) + small),
+                work(repeated(3, multiply(1, 2)) + worldScale(1) + small), 10);
 }
 
 TEST(EmfPicture, TheSizeLimitIsASettingWithASensibleDefault)

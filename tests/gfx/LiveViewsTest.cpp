@@ -410,7 +410,7 @@ TEST_F(LiveLine, ThePortClosedRightAfterTheViewsStillTakesTheirZerosAndTheLease)
     ASSERT_TRUE(m_sim->command(QStringLiteral("stall 300")).startsWith(QLatin1String("ok")));
     QTest::qWait(60);
     m_views.clear();
-    EXPECT_EQ(m_serial->PortClose(), ComErrNo);
+    EXPECT_EQ(m_noting->PortClose(), ComErrNo);   // the station as the views know it
     EXPECT_EQ(m_sim->peek(0, 110, 4), 0) << "the output the closed view switched on is off";
     EXPECT_TRUE(m_sim->command(QStringLiteral("status")).contains(QStringLiteral("lease=0")))
         << m_sim->command(QStringLiteral("status")).toStdString();
@@ -445,7 +445,7 @@ TEST_F(LiveLine, APortClosedInAStallCutsNoQueuedJobInTwo)
         });
     // Closing waits 3 s for the queue: it ends in the middle of the third job.
     QTest::qWait(700);
-    EXPECT_EQ(m_serial->PortClose(), ComErrNo);
+    EXPECT_EQ(m_noting->PortClose(), ComErrNo);   // the station as its queue knows it
     ASSERT_TRUE(QTest::qWaitFor([&] { return ended == kJobs; }, 20000));
     std::lock_guard lock(mutex);
     int sent = 0;

@@ -117,6 +117,7 @@ TEST_F(IoLinkGrowth, TheCatalogueLooksUpTheNamesOfManyVariants)
     expectLinearGrowth<QString>("catalogue", 4000, build,
                                 [&](const QString& folder) {
                                     DeviceCatalog catalog(folder);
+                                    catalog.besideWindow = false;   // the reading itself, on this thread
                                     catalog.LoadCatalog();
                                     entries = catalog.catalog.size();
                                 },

@@ -3,11 +3,16 @@
 // the file and what it asks for, leaves the description without parsed members, and is read in well
 // under a second, whatever its shape.
 #include <functional>
+#include <memory>
 #include <QFile>
+#include <QGuiApplication>
+#include <QMessageBox>
+#include <QScreen>
 
 #include "IoddFixture.h"
 #include "ext/iolink/iodd/IoddParser.h"
 #include "platform/forms/MsgBox.h"
+#include "platform/forms/MsgBoxWindow.h"
 #include "support/Growth.h"
 
 using namespace tvk;
@@ -156,6 +161,26 @@ TEST_F(IoddBounds, ALengthBeyondWhatAnIsduCarriesIsRefusedNamingTheVariable)
         EXPECT_TRUE(m.contains(QStringLiteral("232"))) << m.toStdString();
         EXPECT_TRUE(empty(p.description));
     }
+}
+
+// The refusal names the variable; a name of 50,000 characters ran past the box's edge. The box cuts
+// it in its middle with "…" (its start and end shown) and stays within the screen; the text the
+// box is given keeps the whole name.
+TEST_F(IoddBounds, TheRefusalBoxCutsAVariableNameWiderThanItself)
+{
+    const QString name = QStringLiteral("V_") + QString(50000, u'n') + QStringLiteral("_End");
+    const Parsed p = parse(iodd(variables(variable(name, QStringLiteral("<Datatype x:type=\"StringT\" fixedLength=\"300\"/>")))));
+    ASSERT_EQ(p.messages.size(), 1);
+    EXPECT_TRUE(p.messages[0].contains(name));
+    std::unique_ptr<QMessageBox> box(forms::buildMsgBoxWindow(nullptr, p.messages[0], QStringLiteral("Error Parsing Xml"),
+                                                             forms::MsgBox::Icon::None, forms::MsgBox::Buttons::Ok,
+                                                             forms::MsgBox::Result::Ok));
+    const QString shown = box->text();
+    EXPECT_TRUE(shown.contains(QStringLiteral("\"V_nnn"))) << shown.left(200).toStdString();
+    EXPECT_TRUE(shown.contains(QStringLiteral("nn_End\" (index 0x0040)"))) << shown.right(200).toStdString();
+    EXPECT_TRUE(shown.contains(QChar(0x2026)));
+    box->show();
+    EXPECT_LE(box->width(), QGuiApplication::primaryScreen()->availableGeometry().width());
 }
 
 // A parameter's data item is read and written where its datatype places it: an item of no bits, one

@@ -313,7 +313,10 @@ TEST_F(IoLinkPortRegisters, EveryAnswerOfThePortWriteIsChecked)
                 EXPECT_EQ(master->lastRead[0], lastRead);
             } else {
                 EXPECT_EQ(master->ports[0].portSetting & port::portChanged, 0);
-                EXPECT_TRUE(told.startsWith(QStringLiteral("YBus Interface not changed to code 2: "))) << told.toStdString();
+                // R32 written without an answer may hold the new code: said so, not as a fact either way.
+                EXPECT_TRUE(told.startsWith(lost && k == 11 ? QStringLiteral("YBus Interface perhaps changed to code 2: ")
+                                                            : QStringLiteral("YBus Interface not changed to code 2: ")))
+                    << told.toStdString();
             }
             // A second try meets what the first left and writes the rest. An interface code written
             // without answer was taken: read again, it needs no write.

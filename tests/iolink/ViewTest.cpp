@@ -9,9 +9,13 @@
 #include <QApplication>
 #include <QCheckBox>
 #include <QComboBox>
+#include <QFileInfo>
 #include <QLineEdit>
 #include <QPlainTextEdit>
 #include <QPointer>
+#include <QProgressDialog>
+#include <QThread>
+#include <QLabel>
 #include <QPushButton>
 #include <QScrollBar>
 #include <QTextBlock>
@@ -40,6 +44,7 @@
 #include "sim/lib/SimDeviceObj.h"
 #include "support/StationScan.h"
 #include "support/TempDir.h"
+#include "support/WindowLateness.h"
 #include "viewkit/Params.h"
 #include "viewkit/ReportLine.h"
 
@@ -578,6 +583,121 @@ TEST_F(IoLinkView, WithoutAPositionNoRegisterIsTouched)
     EXPECT_TRUE(m_dev->calls().empty());
 }
 
+// The scan read the whole IODD folder, and then the IODD of the device it found, on the window's
+// thread (one IODD of 10.9 MB held it 1.6 s, six of them up to 3.1 s); so did the catalogue and a
+// choice in it. Both are read beside the window: it answers through a scan and through a choice in
+// the catalogue over a folder of n and of 4n large IODDs, and each finds the device in them as before
+// (the first file that describes it, a large one).
+TEST_F(IoLinkView, AScanAndTheCatalogueOverALargeIoddFolderDoNotHoldTheWindow)
+{
+    iolink::GxExtPP* view = open(m_node);
+    ASSERT_NE(view, nullptr);
+    QWidget* general = view->page(QStringLiteral("General"));
+    // Each large IODD: 12,000 variables more, each a record of three items (36,000 data items).
+    QString variables;
+    for (int i = 0; i < 12000; ++i)
+        variables += QStringLiteral("<Variable id=\"V_Large%1\" index=\"%2\" accessRights=\"rw\"><DatatypeRef "
+                                    "datatypeId=\"DT_Status\"/><Name textId=\"TI_Status\"/></Variable>\n")
+                         .arg(i)
+                         .arg(0x100 + i);
+    for (const int copies : {1, 4}) {
+        SCOPED_TRACE(copies);
+        for (int i = 0; i < copies; ++i)
+            installEdited(QStringLiteral("sensor-v101.xml"), QStringLiteral("large%1.xml").arg(i),
+                          {{QStringLiteral("<VariableCollection>"), QStringLiteral("<VariableCollection>") + variables}});
+        ASSERT_GT(QFileInfo(folder + QStringLiteral("large0.xml")).size(), 1'400'000);
+
+        m_messages.clear();
+        {
+            test::WindowLateness lateness;
+            control(general, "cmdScan")->click();
+            test::expectWindowAnswered(lateness, "through the scan");
+        }
+        const QString report = m_messages.texts().join(QLatin1Char('|'));
+        EXPECT_TRUE(report.contains(QStringLiteral("Port1: Found Device Sim Devices Ltd. Sim Sensor S1 (large0.xml)")))
+            << report.toStdString();
+        EXPECT_FALSE(view->master().ports[0].variables.empty()) << "completed from its description file";
+
+        // The catalogue, and the sensor chosen in it.
+        QTimer choose;
+        QObject::connect(&choose, &QTimer::timeout, [&] {
+            auto* dialog = qobject_cast<iolink::dlgDeviceCatalog*>(QApplication::activeModalWidget());
+            if (!dialog)
+                return;
+            choose.stop();
+            auto* tree = dialog->findChild<QTreeWidget*>(QStringLiteral("treeCatalog"));
+            const auto found = tree->findItems(QStringLiteral("Sim Sensor S1 (large0.xml)"), Qt::MatchExactly | Qt::MatchRecursive);
+            ASSERT_FALSE(found.isEmpty());
+            tree->setCurrentItem(found.front());
+            dialog->findChild<QPushButton*>(QStringLiteral("cmdOK"))->click();
+        });
+        choose.start(20);
+        {
+            test::WindowLateness lateness;
+            control(general, "cmdCatalog_2")->click();
+            test::expectWindowAnswered(lateness, "through the catalogue and the choice in it");
+        }
+        EXPECT_EQ(view->master().ports[1].fileName, QStringLiteral("large0.xml"));
+        EXPECT_FALSE(view->master().ports[1].variables.empty()) << "completed from its description file";
+    }
+}
+
+// Reading that takes longer than a moment shows its progress over the page that asked for it, in
+// the interface's language, its text whole; the window goes on answering meanwhile.
+TEST_F(IoLinkView, ALongReadingShowsItsProgressOverThePage)
+{
+    QWidget page;
+    page.resize(600, 400);
+    page.show();
+    for (const int language : {7, 9}) {
+        SCOPED_TRACE(language);
+        tvk::LanguageHelper().SetThreadLanguage(language, 1);
+        iolink::DeviceCatalog catalog;
+        catalog.messageOwner = &page;
+        QString label;
+        bool fits = false;
+        QTimer look;
+        QObject::connect(&look, &QTimer::timeout, [&] {
+            auto* dialog = page.findChild<QProgressDialog*>(QStringLiteral("dlgCatalogProgress"));
+            if (!dialog || !dialog->isVisible())
+                return;
+            auto* text = dialog->findChild<QLabel*>();
+            label = text ? text->text() : QString();
+            fits = text && text->sizeHint().width() <= text->width();
+            if (const QString shots = qEnvironmentVariable("TARVIK_SCREENSHOT_DIR"); !shots.isEmpty())
+                dialog->grab().save(shots + QStringLiteral("/iolink-catalog-progress-%1.png").arg(language));
+        });
+        look.start(20);
+        test::WindowLateness lateness;
+        // A reading of more than a second: the folder's files, each taking its time.
+        catalog.LoadCatalog([](int, int) { QThread::msleep(150); });
+        test::expectWindowAnswered(lateness, "through the reading");
+        look.stop();
+        EXPECT_EQ(label, language == 7 ? QStringLiteral("Die Gerätebeschreibungen des IODD-Ordners werden gelesen ...")
+                                       : QStringLiteral("Reading the device descriptions of the IODD folder ..."));
+        EXPECT_TRUE(fits) << "the text is shown whole";
+        EXPECT_EQ(page.findChild<QProgressDialog*>(QStringLiteral("dlgCatalogProgress")), nullptr) << "gone once read";
+    }
+    tvk::LanguageHelper().SetThreadLanguage(9, 1);
+}
+
+// The catalogue tells how far it got, file by file, on the thread that reads it.
+TEST_F(IoLinkView, TheCatalogueTellsItsProgressFileByFile)
+{
+    QStringList steps;
+    iolink::DeviceCatalog catalog;
+    catalog.LoadCatalog([&](int done, int total) { steps << QStringLiteral("%1/%2").arg(done).arg(total); });
+    // The test's folder holds two IODDs and the standard definitions; the shipped sensor is read as well.
+    ASSERT_FALSE(steps.isEmpty());
+    const int total = steps.back().section(u'/', 1).toInt();
+    EXPECT_GE(total, 3);
+    QStringList expected;
+    for (int i = 1; i <= total; ++i)
+        expected << QStringLiteral("%1/%2").arg(i).arg(total);
+    EXPECT_EQ(steps, expected);
+    EXPECT_GT(catalog.catalog.size(), 2u);
+}
+
 TEST_F(IoLinkView, CatalogueDialogChoosesADevice)
 {
     iolink::GxExtPP* view = open(m_node);
@@ -1055,7 +1175,7 @@ TEST_F(IoLinkView, ATerminalBusSettingNotTakenIsSaid)
          "YBus Interface not set to code 1: the QT6004 did not take R32 of page 2 (ComErrRegResponse). It counts as code 3 "
          "until it is written."},
         {"interface code without answer", 32, true,
-         "YBus Interface not set to code 1: R32 of page 2: no usable answer (ComErrTimeout1); the station may have taken "
+         "YBus Interface perhaps set to code 1: R32 of page 2: no usable answer (ComErrTimeout1); the station may have taken "
          "the write. The terminal may hold the new code or code 3: the code is read again before the next change."},
     };
     for (const auto& c : cases) {
@@ -1141,6 +1261,52 @@ TEST_F(IoLinkView, TheBusCodeAfterAWriteWithoutAnswerIsReadAgain)
         EXPECT_EQ(fix14->checkState(), c.after == 3 ? Qt::Checked : Qt::Unchecked) << "read again: known";
         EXPECT_EQ(view->master().terminalBusMode, static_cast<int16_t>(c.after));
     }
+}
+
+// "optimized Mode" ticked (or unticked) and the port write stops half way: the box shows what the
+// ports hold at once (neither on nor off), not what was asked. When only the answer of port 1's last
+// register (R41) was lost, closing says that the terminal may hold port 1's changes, and that the
+// other ports' were not written.
+TEST_F(IoLinkView, AStoppedPortWriteShowsWhatThePortsHoldAndClosingSaysHowFarItGot)
+{
+    for (const bool on : {true, false}) {
+        SCOPED_TRACE(on ? "ticked" : "unticked");
+        iolink::GxExtPP* view = reopen([&] {
+            if (!on)
+                for (int page = 4; page <= 7; ++page)
+                    terminal().pages[page][41 - 32] |= 0x10;
+        });
+        ASSERT_NE(view, nullptr);
+        QWidget* general = view->page(QStringLiteral("General"));
+        auto* optimized = control<QCheckBox>(general, "chkOptimizedMode");
+        ASSERT_EQ(optimized->checkState(), on ? Qt::Unchecked : Qt::Checked);
+        // Port 2's R34 (the eleventh write) gets no answer: port 1 written whole, port 2 stopped.
+        sim::SimDeviceObj::Failure lost{QStringLiteral("RegSyncWriteReq"), -1, -1, -1, 1, false, ComErrTimeout1};
+        lost.after = 10;
+        lost.answerLost = true;
+        dev().addFailure(lost);
+        m_messages.clear();
+        optimized->click();
+        dev().clearFailures();
+        ASSERT_EQ(m_messages.texts().size(), 1);
+        EXPECT_EQ(optimized->checkState(), Qt::PartiallyChecked) << "shown as asked, not as held";
+    }
+
+    iolink::GxExtPP* view = reopen();
+    ASSERT_NE(view, nullptr);
+    QWidget* general = view->page(QStringLiteral("General"));
+    // Port 1's R41 (its seventh write) is taken without an answer.
+    sim::SimDeviceObj::Failure lost{QStringLiteral("RegSyncWriteReq"), -1, -1, 41, 1, false, ComErrTimeout1};
+    lost.answerLost = true;
+    dev().addFailure(lost);
+    control<QCheckBox>(general, "chkOptimizedMode")->click();
+    dev().clearFailures();
+    ASSERT_EQ(terminal().pages[4][41 - 32] & 0x10, 0x10) << "port 1 took it";
+    EXPECT_EQ(iolink::droppedChangesText(view->master(), 9),
+              QStringLiteral("IO-Link master Pos 2: the changes of Port2, Port3, Port4 were not yet written to the QT6004; "
+                             "closing dropped them, the QT6004 keeps what it holds.\n"
+                             "IO-Link master Pos 2: every register of Port1 was written, only the answer to the last is "
+                             "missing: the QT6004 may hold the changes."));
 }
 
 // A port write that stops half way leaves the changes of the ports it did not write "to be

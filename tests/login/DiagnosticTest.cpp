@@ -2,6 +2,7 @@
 #include <gtest/gtest.h>
 
 #include "app/station/DiagnosticCheck.h"
+#include "interfaces/DevErr.h"
 #include "interfaces/DeviceFamily.h"
 #include "platform/forms/LineBreak.h"
 #include "sim/lib/SimDeviceObj.h"
@@ -94,11 +95,16 @@ TEST_F(Diagnostic, ReadsTheWholeTableOnce)
     EXPECT_EQ(reads[0].count, 65);
 }
 
-TEST_F(Diagnostic, DeviceErrorWritesNothing)
+// A read the device answered with an error code is told as one that could not be read, never passed
+// over in silence (a login whose diagnostic read was lost said nothing of it).
+TEST_F(Diagnostic, ADeviceErrorIsToldWithItsCode)
 {
     dev->failNext(QStringLiteral("VbRegSyncReadReq"), ComErrTimeout1);
     EXPECT_EQ(check(9), ComErrTimeout1);
-    EXPECT_TRUE(written.isEmpty());
+    EXPECT_EQ(written, (QStringList{QStringLiteral("Check diagnostic data ...") + kCrLf,
+                                    QStringLiteral("Diagnostic Error - The diagnostic data cannot be read: ")
+                                        + comErrText(ComErrTimeout1) + kCrLf,
+                                    QStringLiteral("Check diagnostic data finished") + kCrLf}));
     EXPECT_EQ(devErr, ComErrTimeout1);
 }
 

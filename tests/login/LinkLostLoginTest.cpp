@@ -17,6 +17,7 @@
 #include "platform/devcom/DeviceObjForwarder.h"
 #include "support/Growth.h"
 #include "support/SimProcess.h"
+#include "support/WindowLateness.h"
 
 using namespace tvk;
 using namespace tvk::app;
@@ -160,6 +161,51 @@ TEST(LinkLostLogin, SaysNothingOfAFeatureJudgedFromRegistersNeverRead)
         qunsetenv("TARVIK_SERIAL_DEVICE_2");
     }
     LanguageHelper().SetThreadLanguage(9, 1);
+}
+
+// A login to a station that does not answer held the window for its four test reads in one piece,
+// each waiting out the time-out (a time-out of 1000 ms held it 4 s). The reads wait beside the
+// window: it answers all along, at a time-out of n as at 4n, and the login still tries four times,
+// tells each and stays offline with the port closed again. The station answering again, the next
+// login is whole.
+TEST(SilentStationLogin, TheWindowAnswersWhileTheTestReadsWait)
+{
+    for (const int timeoutMs : {150, 600}) {
+        SCOPED_TRACE(timeoutMs);
+        test::LoginEnvironment env;
+        test::SimProcess sim(QStringLiteral("demo.xml"));
+        ASSERT_TRUE(sim.ok()) << sim.error().toStdString();
+        const std::unique_ptr<test::FakeMainWindow> owner =
+            test::startOnSerialPort2(env, sim.linkPath(), {{QStringLiteral("Timeout"), QString::number(timeoutMs)}});
+        ASSERT_NE(owner, nullptr);
+        modStartup::fInitDeviceChannel();
+        ASSERT_TRUE(globals().gobjDevCom);
+        auto counter = std::make_shared<TimeoutCounter>(globals().gobjDevCom);
+        globals().gobjDevCom = counter;
+        ASSERT_EQ(sim.command(QStringLiteral("fault noanswer")).left(2), QStringLiteral("ok"));
+
+        test::WindowLateness lateness;
+        clsProject::instance().setOnline(true);
+        const qint64 waited = lateness.elapsedMs();
+        test::expectWindowAnswered(lateness, "through the login's test reads");
+
+        EXPECT_FALSE(clsProject::instance().Online());
+        EXPECT_EQ(counter->timeouts, clsProject::kTestReadTries);
+        EXPECT_GE(waited, clsProject::kTestReadTries * timeoutMs * 9 / 10) << "each read waits out its time-out";
+        EXPECT_EQ(counter->closes, 1) << "the port is closed again";
+        // After the program's greeting.
+        const QStringList lines = test::boxLines(owner->txtLogBox).mid(1);
+        ASSERT_EQ(lines.size(), 5) << lines.join(QLatin1Char('\n')).toStdString();
+        EXPECT_EQ(lines.mid(0, 4), (QStringList{QStringLiteral("0 Timeout"), QStringLiteral("1 Timeout"),
+                                               QStringLiteral("2 Timeout"), QStringLiteral("3 Timeout")}));
+        EXPECT_TRUE(lines[4].startsWith(QStringLiteral("Login: no answer from COM2"))) << lines[4].toStdString();
+
+        ASSERT_EQ(sim.command(QStringLiteral("fault none")).left(2), QStringLiteral("ok"));
+        clsProject::instance().setOnline(true);
+        EXPECT_TRUE(clsProject::instance().Online());
+        clsProject::instance().setOnline(false);
+        qunsetenv("TARVIK_SERIAL_DEVICE_2");
+    }
 }
 
 } // namespace

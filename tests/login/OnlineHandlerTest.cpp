@@ -280,6 +280,25 @@ TEST_F(OnlineHandlerTest, ATypeListNotReadLeavesTheMappingNotJudged)
         << test::boxLines(window.txtLogBox).join(u'|').toStdString();
 }
 
+// The coupler's feature word lost at the login: neither "offers monitoring" nor "does not" is taken
+// from it; the report box says it was not read, the option stays as it is, and the mapping, which
+// the feature would call for, is not judged.
+TEST_F(OnlineHandlerTest, AFeatureWordNotReadIsToldAndDecidesNothing)
+{
+    start(QString::fromLatin1(kPlainStation));
+    window.checkedOptions[OnlineHandler::kOptionMonitoring] = true;
+    SimDeviceObj::Failure lost{QStringLiteral("VbRegSyncReadReq"), 0, 0, family::kCouplerRegFeature, 1, false, ComErrTimeout1};
+    dev->addFailure(lost);
+    clsProject::instance().setOnline(true);
+    ASSERT_TRUE(clsProject::instance().Online());
+    const QStringList lines = test::boxLines(window.txtLogBox);
+    EXPECT_TRUE(lines.contains(OnlineHandler::monitoringNotReadText(false, ComErrTimeout1))) << lines.join(u'|').toStdString();
+    EXPECT_FALSE(lines.contains(OnlineHandler::monitoringUnsupportedText(false)));
+    EXPECT_TRUE(window.checkedOptions[OnlineHandler::kOptionMonitoring]) << "the option stays on";
+    EXPECT_TRUE(lines.contains(OnlineHandler::mappingNotJudgedText(false, ComErrTimeout1))) << lines.join(u'|').toStdString();
+    EXPECT_TRUE(calls(QStringLiteral("fCalculateMapping")).isEmpty());
+}
+
 TEST_F(OnlineHandlerTest, TheDeleteQuestionComesOncePerMainWindow)
 {
     start(QString::fromLatin1(kPlainStation));
@@ -311,6 +330,26 @@ TEST_F(OnlineHandlerTest, TheDeleteQuestionComesOncePerMainWindow)
     EXPECT_EQ(deletions, 1);
 }
 
+// A coupler without online monitoring switches the option off: the report box says that it stays off
+// for every station and the next start only when it was on (off already, nothing changed).
+TEST_F(OnlineHandlerTest, TheMonitoringLineSaysTheOptionStaysOffOnlyWhenItWasOn)
+{
+    const QString staysOff = QStringLiteral("Options > Online Monitoring now stays off for every station, also at the next "
+                                            "start, until it is ticked again (once logged out).");
+    for (const bool wasOn : {true, false}) {
+        SCOPED_TRACE(wasOn ? "the option was on" : "the option was off");
+        start(QString::fromLatin1(kPlainStation));
+        window.checkedOptions[OnlineHandler::kOptionMonitoring] = wasOn;
+        clsProject::instance().setOnline(true);
+        const QStringList lines = test::boxLines(window.txtLogBox);
+        EXPECT_TRUE(lines.contains(QStringLiteral("Online Monitoring: The function Online Monitoring is deactivated.")
+                                   + (wasOn ? QStringLiteral(" ") + staysOff : QString())))
+            << lines.join(u'\n').toStdString();
+        EXPECT_FALSE(window.checkedOptions[OnlineHandler::kOptionMonitoring]);
+        clsProject::instance().setOnline(false);
+    }
+}
+
 TEST_F(OnlineHandlerTest, GermanTextsFollowTheLanguageItem)
 {
     start(QString::fromLatin1(kPlainStation));
@@ -320,6 +359,38 @@ TEST_F(OnlineHandlerTest, GermanTextsFollowTheLanguageItem)
     EXPECT_TRUE(text.contains(QStringLiteral(
         "Online Monitoring: Eventuell wird Online Monitoring auf dem Koppler-Firmware nicht automatisch unterstützt.")));
     EXPECT_TRUE(text.contains(QStringLiteral("Online Monitoring: Die Funktion Online Monitoring ist deaktiviert.")));
+}
+
+// The scan's report counts in words that agree with the number: "1 request", "1 further request".
+TEST(ScanReport, TheCountsAgreeWithTheirNouns)
+{
+    struct Case {
+        int count, notSent;
+        bool german;
+        const char* first;
+        const char* rest;   // empty: nothing further told
+    } cases[] = {
+        {1, 0, false, "Scan incomplete: 1 request to the station got no valid answer (at position 2: ComErrTimeout1).", ""},
+        {3, 1, false, "Scan incomplete: 3 requests to the station got no valid answer (the first at position 2: ComErrTimeout1).",
+         " 1 further request was not sent, as the station no longer answered."},
+        {3, 5, false, "Scan incomplete: 3 requests to the station got no valid answer (the first at position 2: ComErrTimeout1).",
+         " 5 further requests were not sent, as the station no longer answered."},
+        {1, 1, true, "Scan unvollständig: 1 Anfrage an die Station blieb ohne gültige Antwort (an Position 2: ComErrTimeout1).",
+         " 1 weitere Anfrage wurde nicht mehr gesendet, weil die Station nicht mehr antwortete."},
+        {2, 2, true, "Scan unvollständig: 2 Anfragen an die Station blieben ohne gültige Antwort (die erste an Position 2: "
+                     "ComErrTimeout1).",
+         " 2 weitere Anfragen wurden nicht mehr gesendet, weil die Station nicht mehr antwortete."},
+    };
+    for (const Case& c : cases) {
+        station::LinkFailures lost;
+        lost.count = c.count;
+        lost.notSent = c.notSent;
+        lost.firstPosition = 2;
+        lost.firstCode = ComErrTimeout1;
+        const QStringList lines = OnlineHandler::scanIncompleteLines(c.german, lost);
+        ASSERT_EQ(lines.size(), 2);
+        EXPECT_EQ(lines[0], QString::fromUtf8(c.first) + QString::fromUtf8(c.rest));
+    }
 }
 
 TEST_F(OnlineHandlerTest, AScanWithoutStationGoesOnQuietly)

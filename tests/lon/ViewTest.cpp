@@ -362,6 +362,65 @@ TEST_F(LonView, AWriteWhoseCodeWordWasNotClearedEndsSayingSo)
     }
 }
 
+// One answer lost at a step of WRITE (the code word, the page select, the start, a pair, the end of the
+// download, the code word cleared): the step is told as it is, in the view's line and a box, never as a
+// connection that failed with the advice to reboot.
+TEST_F(LonView, AnAnswerLostDuringAWriteIsToldAsItIsNotAsAFailedConnection)
+{
+    const auto prepare = [this]() -> lon::QT6251* {
+        lon::QT6251* view = open(m_node);
+        if (!view)
+            return nullptr;
+        QTest::mouseClick(control<QLabel>(view, "lblProjectName"), Qt::LeftButton);
+        control<QLineEdit>(view, "edProjectName")->setText(QStringLiteral("AB"));
+        click(view, "cmdAdd");
+        click(view, "cmdNextSlot");
+        return view;
+    };
+    lon::QT6251* view = prepare();
+    ASSERT_NE(view, nullptr);
+    m_dev->clearCalls();
+    click(view, "cmdWrite");
+    waitIdle(view);
+    std::vector<size_t> writes;   // the writes of the download, in order
+    size_t end = 0;               // the end of the download (R48) and the code word cleared (R31)
+    size_t closed = 0;
+    for (size_t i = 0; i < m_dev->calls().size(); ++i) {
+        const auto& c = m_dev->calls()[i];
+        if (c.method != QLatin1String("RegSyncWriteReq"))
+            continue;
+        writes.push_back(i);
+        if (c.first == 48)
+            end = i;
+        if (c.first == 31)
+            closed = i;
+    }
+    ASSERT_GT(writes.size(), 6u);
+    ASSERT_GT(closed, end);
+    const size_t steps[] = {writes[0], writes[1], writes[2], writes[writes.size() / 2], end, closed};
+    for (size_t n : steps) {
+        SCOPED_TRACE(n);
+        SetUp();
+        view = prepare();
+        ASSERT_NE(view, nullptr);
+        sim::SimDeviceObj::Failure f;
+        f.after = static_cast<int>(n);
+        f.answerLost = true;
+        m_dev->clearCalls();
+        m_dev->addFailure(f);
+        forms::ScopedMsgBoxAnswer boxes;
+        click(view, "cmdWrite");
+        waitIdle(view);
+        m_dev->clearFailures();
+        ASSERT_EQ(boxes.texts().size(), 1) << boxes.texts().join(QLatin1Char('\n')).toStdString();
+        EXPECT_FALSE(boxes.texts()[0].contains(QStringLiteral("Connection to fieldbus device failed")))
+            << boxes.texts()[0].toStdString();
+        EXPECT_TRUE(boxes.texts()[0].contains(QStringLiteral("no usable answer"))) << boxes.texts()[0].toStdString();
+        EXPECT_TRUE(logHas(view, boxes.texts()[0].section(QLatin1Char(':'), 0, 0)))
+            << view->logLines().join(QLatin1Char('\n')).toStdString();
+    }
+}
+
 TEST_F(LonView, RefusedSlotsAndTheReadOnlySlot)
 {
     lon::QT6251* view = open(m_node);
@@ -828,6 +887,33 @@ TEST_F(LonView, ASlotMadeActiveWithoutAnswerIsReadAgain)
             << m_messages.texts().join(QLatin1Char('|')).toStdString();
         m_doc.reset();
     }
+}
+
+} // namespace tvk::test
+namespace tvk::test {
+
+// Opened while the station does not answer: no slot is shown as empty, neither under the box that
+// tells it nor after, and the box is titled with the terminal's name.
+TEST_F(LonView, AnOpeningWithoutAnswerShowsNoSlotAsEmptyAndTitlesItsBox)
+{
+    QStringList labelsAtBox;
+    forms::ScopedMsgBoxAnswer answers([&](const QString&, const QString&, forms::MsgBox::Icon, forms::MsgBox::Buttons)
+                                          -> std::optional<forms::MsgBox::Result> {
+        for (QWidget* w : QApplication::allWidgets())
+            if (auto* label = qobject_cast<QLabel*>(w); label && label->objectName() == QLatin1String("lblSlot"))
+                labelsAtBox << label->text();
+        return std::nullopt;
+    });
+    m_dev->addFailure({QString(), -1, -1, -1, -1, false, ComErrTimeout1});
+    lon::QT6251* view = open(m_node);
+    ASSERT_NE(view, nullptr);
+    ASSERT_EQ(answers.messages().size(), 1);
+    EXPECT_EQ(answers.messages()[0].title, m_node.attribute(QStringLiteral("Name")));
+    EXPECT_FALSE(answers.messages()[0].title.trimmed().isEmpty());
+    ASSERT_FALSE(labelsAtBox.isEmpty());
+    for (const QString& label : labelsAtBox)
+        EXPECT_EQ(label, QStringLiteral(" Slot 0: not read from the terminal")) << "under the box";
+    EXPECT_EQ(control<QLabel>(view, "lblSlot")->text(), QStringLiteral(" Slot 0: not read from the terminal"));
 }
 
 } // namespace tvk::test

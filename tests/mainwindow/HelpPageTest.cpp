@@ -18,6 +18,7 @@
 #include "app/shell/frmHelp.h"
 #include "platform/registry/RegAccess.h"
 #include "support/Growth.h"
+#include "support/WindowLateness.h"
 
 using tvk::app::HelpPage;
 using tvk::app::HelpPictures;
@@ -150,6 +151,13 @@ void writePicture(const QString& path, int side, QRgb band = qRgb(0, 0, 255))
     ASSERT_TRUE(picture.save(path, "PNG"));
 }
 
+// Waits, a bounded time, until the pictures the help window has drawn so far are decoded beside it.
+bool picturesDecoded(const frmHelp& help)
+{
+    const auto* pictures = help.findChild<HelpPictures*>();
+    return pictures && QTest::qWaitFor([pictures] { return !pictures->decoding(); }, 30000);
+}
+
 QString pageOf(const QString& folder, const QString& name, const QString& body)
 {
     const QString page = folder + QLatin1Char('/') + name;
@@ -223,6 +231,114 @@ TEST(HelpPage, PagesBeyondTheBoundsOpenWithinASecond)
         EXPECT_LT(g.msAt4N, 8 * std::max(g.msAtN, 100.0)) << g.msAtN << " ms at n";
         EXPECT_LT(height, 2.5 * HelpPage::kMaxPageHeight);
         EXPECT_TRUE(shown.contains(QLatin1String(shape.note))) << shown.left(300).toStdString();
+    }
+}
+
+// Pages the bound let through held the window for seconds: one long word (125,000 characters 3.3 s,
+// 500,000 more than half a minute: the browser looks for a place to break through the whole rest of
+// the word at every line), anchors that link to each other (80,000: 1.4 s; every distinct name is
+// looked for among those before it), a style sheet of many rules over classed paragraphs (each rule
+// is matched against each element). The bound counts what each costs and a long word gets places to
+// break: each page, at n and at 4n, shows within a tenth of a second of processor time (the window
+// holds no longer), cut where the bound says so with a note, and the long word shows whole.
+TEST(HelpPage, PagesWithinTheBoundsShowWithinATenthOfASecond)
+{
+    LanguageHelper().SetThreadLanguage(9, 1);
+    QTemporaryDir dir;
+    const struct {
+        const char* what;
+        int n;
+        std::function<QString(int)> page;
+        const char* shows;   // what the page shows of itself at 4n
+    } shapes[] = {
+        {"one long word", 31250,
+         [](int n) { return QStringLiteral("<html><body><p>") + QString(n, u'x') + QStringLiteral("y</p></body></html>"); }, "xy"},
+        {"a long word of many pieces", 8000,
+         [](int n) { return QStringLiteral("<html><body><p>") + QStringLiteral("xxxxxxx<b>x</b>").repeated(n) + QStringLiteral("</p></body></html>"); },
+         "xxx"},
+        {"anchors that link to each other", 20000,
+         [](int n) {
+             QString body;
+             for (int i = 0; i < n; ++i)
+                 body += QStringLiteral("<a name=\"a%1\" href=\"#a%2\">%1</a> ").arg(i).arg((i * 7919) % n);
+             return QStringLiteral("<html><body><p>") + body + QStringLiteral("</p></body></html>");
+         },
+         "is cut after a part"},
+        {"ids of paragraphs", 2000,
+         [](int n) {
+             QString body;
+             for (int i = 0; i < n; ++i)
+                 body += QStringLiteral("<p id=\"p%1\">%1</p>").arg(i);
+             return QStringLiteral("<html><body>") + body + QStringLiteral("</body></html>");
+         },
+         "is cut after a part"},
+        {"a style sheet of many rules over classed paragraphs", 500,
+         [](int n) {
+             QString page = QStringLiteral("<html><head><style>");
+             for (int i = 0; i < 40 * n; ++i)
+                 page += QStringLiteral(".c%1 { color: #%2; }\n").arg(i).arg(i % 0xFFFFFF, 6, 16, QLatin1Char('0'));
+             page += QStringLiteral("</style></head><body>");
+             for (int i = 0; i < n; ++i)
+                 page += QStringLiteral("<p class=\"c%1\">paragraph %1</p>").arg(i * 37 % (40 * n));
+             return page + QStringLiteral("</body></html>");
+         },
+         "is cut after a part"},
+        {"many small elements", 5000, [](int n) { return QStringLiteral("<html><body>") + QStringLiteral("<b>w</b> ").repeated(n) + QStringLiteral("</body></html>"); },
+         "is cut after a part"},
+    };
+    for (const auto& shape : shapes) {
+        SCOPED_TRACE(shape.what);
+        QString shown;
+        const tvk::test::GrowthBound bound(100 * tvk::test::kTimeAllowance);
+        const tvk::test::Growth g = tvk::test::measureGrowth(
+            shape.n,
+            [&](int n) {
+                const QString page = dir.filePath(QStringLiteral("within%1.htm").arg(n));
+                writeFile(page, shape.page(n).toUtf8());
+                return page;
+            },
+            [&](const QString& page) {
+                frmHelp help;
+                help.resize(600, 400);
+                ASSERT_TRUE(help.showFile(page));
+                help.show();
+                help.browser()->document()->size();   // laid out whole
+                ASSERT_FALSE(help.grab().isNull());
+                shown = help.browser()->toPlainText();
+            },
+            2);
+        EXPECT_LT(g.msAt4N, 100 * tvk::test::kTimeAllowance) << g.msAtN << " ms at n";
+        EXPECT_LT(g.msAt4N, 8 * std::max(g.msAtN, 10.0)) << g.msAtN << " ms at n";
+        EXPECT_TRUE(shown.remove(QChar(0x200B)).contains(QLatin1String(shape.shows))) << shown.left(300).toStdString();
+    }
+}
+
+// Reading a page into its bounded form grows with the file (up to 8 MB): it ran on the window's
+// thread before the browser saw the page (4 MB of small elements with ids held it over 2 s). It runs
+// beside the window: a page of 1 MB and one of 4 MB of them (read whole, of which the browser gets a
+// part) open while the window answers all along, and say why they are cut.
+TEST(HelpPage, APageIsReadIntoItsBoundedFormBesideTheWindow)
+{
+    LanguageHelper().SetThreadLanguage(9, 1);
+    QTemporaryDir dir;
+    for (const int kilobytes : {1024, 4096}) {
+        SCOPED_TRACE(kilobytes);
+        QString page = QStringLiteral("<html><body>");
+        const QString element = QStringLiteral("<i id=\"i%1\">w</i> ");
+        for (int i = 0; page.size() < kilobytes * 1024; ++i)
+            page += element.arg(i);
+        page += QStringLiteral("</body></html>");
+        const QString file = dir.filePath(QStringLiteral("rules%1.htm").arg(kilobytes));
+        writeFile(file, page.toUtf8());
+        tvk::test::WindowLateness lateness;
+        frmHelp help;
+        help.resize(600, 400);
+        help.show();
+        ASSERT_TRUE(help.showFile(file));
+        ASSERT_FALSE(help.grab().isNull());
+        tvk::test::expectWindowAnswered(lateness, "while the page was read");
+        EXPECT_TRUE(help.browser()->toPlainText().contains(QStringLiteral("is cut after a part")))
+            << help.browser()->toPlainText().left(300).toStdString();
     }
 }
 
@@ -366,6 +482,7 @@ TEST(HelpPage, APictureNamedManyTimesIsDecodedOnce)
             QImage target(400, 300, QImage::Format_RGB32);
             QPainter painter(&target);
             help.browser()->document()->drawContents(&painter);   // every reference of the page
+            ASSERT_TRUE(picturesDecoded(help));
             ready = help.findChild<HelpPictures*>() ? help.findChild<HelpPictures*>()->readyPictures() : -1;
         });
     // A picture decoded for each reference is a picture of its own for each: one is made ready.
@@ -406,6 +523,8 @@ TEST(HelpPage, APageOfManyReferencesToOnePictureShowsAtOnce)
         ASSERT_TRUE(help.showFile(page));
         help.show();
         help.browser()->verticalScrollBar()->setValue(help.browser()->verticalScrollBar()->maximum() / 2);
+        ASSERT_FALSE(help.grab().isNull());
+        ASSERT_TRUE(picturesDecoded(help));
         const QImage shown = help.grab().toImage();
         ASSERT_FALSE(shown.isNull());
         if (const QString pictures = qEnvironmentVariable("TARVIK_SCREENSHOT_DIR"); !pictures.isEmpty())
@@ -444,6 +563,7 @@ TEST(HelpPage, WhatOnePageMakesReadyIsBounded)
                                QImage target(300, 300, QImage::Format_RGB32);
                                QPainter painter(&target);
                                help.browser()->document()->drawContents(&painter);   // every reference of the page
+                               ASSERT_TRUE(picturesDecoded(help));
                            },
                            0, ms, peakMiB);
     EXPECT_LE(pictures->readyPixels(), HelpPictures::kMaxReadyPixels);
@@ -490,6 +610,7 @@ TEST(HelpPage, DistinctPicturesAreHeldAtTheSizeShownWithinABound)
             QImage target(300, 300, QImage::Format_RGB32);
             QPainter painter(&target);
             help.browser()->document()->drawContents(&painter);   // every reference of the page
+            ASSERT_TRUE(picturesDecoded(help));
             ready = help.findChild<HelpPictures*>()->readyPixels();
         },
         2);
@@ -504,10 +625,12 @@ TEST(HelpPage, DistinctPicturesAreHeldAtTheSizeShownWithinABound)
     ASSERT_TRUE(help.showFile(page));
     help.show();
     QImage target(300, 300, QImage::Format_RGB32);
-    target.fill(Qt::white);
-    {
+    for (int pass = 0; pass < 2; ++pass) {   // the second once the picture is decoded
+        target.fill(Qt::white);
         QPainter painter(&target);
         help.browser()->document()->drawContents(&painter, QRectF(0, 0, 300, 300));
+        painter.end();
+        ASSERT_TRUE(picturesDecoded(help));
     }
     auto* pictures = help.findChild<HelpPictures*>();
     EXPECT_EQ(pictures->readyPixels(), 100 * 100);
@@ -519,6 +642,54 @@ TEST(HelpPage, DistinctPicturesAreHeldAtTheSizeShownWithinABound)
         return QPoint(-1, -1);
     }();
     EXPECT_NE(inBand, QPoint(-1, -1)) << "the picture's band shows";
+}
+
+// A picture was decoded at its own size on the window's thread, whatever the size shown (a page
+// naming one PNG of 7000 x 7000 pixels under 25 names at 20 x 20 held it 11.9 s, under 100 names
+// more than half a minute). The pictures are decoded beside the window, and the decoding counts in
+// the page's budget of the pictures' own pixels: at n names and at 4n the window answers all along,
+// the pictures within the budget show, the others stay empty frames, and the window's own work
+// grows no more than with the names.
+TEST(HelpPage, BigPicturesAreDecodedBesideTheWindowWithinThePagesBudget)
+{
+    QTemporaryDir dir;
+    constexpr int kSide = 2000;
+    writePicture(dir.filePath(QStringLiteral("p0.png")), kSide);
+    for (int i = 1; i < 20; ++i)
+        ASSERT_TRUE(QFile::copy(dir.filePath(QStringLiteral("p0.png")), dir.filePath(QStringLiteral("p%1.png").arg(i))));
+    const auto make = [&](int n) {
+        QString body;
+        for (int i = 0; i < n; ++i)
+            body += QStringLiteral("<img src=\"p%1.png\" width=\"20\" height=\"20\"> ").arg(i);
+        return std::make_pair(pageOf(dir.path(), QStringLiteral("names%1.htm").arg(n), body), n);
+    };
+    const qint64 withinBudget = HelpPictures::kMaxDecodedPixels / (qint64(kSide) * kSide);
+    ASSERT_LT(withinBudget, 20);
+    const tvk::test::Growth g = tvk::test::measureGrowth(
+        5, make,
+        [&](const std::pair<QString, int>& input) {
+            const auto& [page, n] = input;
+            tvk::test::WindowLateness lateness;
+            frmHelp help;
+            help.resize(600, 400);
+            help.show();
+            ASSERT_TRUE(help.showFile(page));
+            ASSERT_FALSE(help.grab().isNull());
+            ASSERT_TRUE(picturesDecoded(help));
+            const QImage shown = help.grab().toImage();
+            tvk::test::expectWindowAnswered(lateness, "while the pictures were decoded");
+            const auto* pictures = help.findChild<HelpPictures*>();
+            EXPECT_LE(pictures->decodedPixels(), HelpPictures::kMaxDecodedPixels);
+            EXPECT_EQ(pictures->readyPictures(), std::min<qint64>(n, withinBudget));
+            // The first picture shows: its band's colour among its pixels.
+            bool band = false;
+            for (int y = 0; y < shown.height() && !band; ++y)
+                for (int x = 0; x < shown.width() && !band; ++x)
+                    band = shown.pixel(x, y) == qRgb(0, 0, 255);
+            EXPECT_TRUE(band);
+        },
+        2);
+    EXPECT_LT(g.msAt4N, 8 * std::max(g.msAtN, 10.0)) << g.msAtN << " ms at n";
 }
 
 // The shipped help names, in both languages, every menu entry that leads somewhere of its own and

@@ -129,7 +129,11 @@ TEST(TextInfoLines, ByCouplerFamily)
         {"NJ9550-0000", 263, {{120, 2, 0x0A0A}, {120, 3, 0x6401}}, "",
          {"Firmware : Version 01 07", "IP-Address: 10.10.1.100"}},
         {"HV5800-0000", 0xB500, {}, "", {"Firmware : Version B5 00"}},
-        {"HV9550-0000", 0, {}, "", {"Firmware : Version 00 00", "IP-Address: 0.0.0.0"}},
+        // A net id of zeros names no station: the address the coupler holds (table 100), when read.
+        {"HV9550-0000", 0xB500, {{100, 0, 0xA8C0}, {100, 1, 0x1E01}}, "",
+         {"Firmware : Version B5 00", "IP-Address: 192.168.1.30"}},
+        {"NW9550-0000", 0xBA00, {{0, 33, 0}, {100, 0, 0xA8C0}, {100, 1, 0x1E01}}, "",
+         {"Firmware : Version BA 00", "IP-Address: 192.168.1.30"}},
     };
     for (const Case& c : cases) {
         SCOPED_TRACE(std::string(c.name) + " firmware " + std::to_string(c.firmware));

@@ -1,8 +1,8 @@
 // A register table's cell being typed when its window closes, when an action wants it, and the
 // focus after a box: closing (Ctrl+F4, the close button, the title bar's icon, a double click in the
-// tree, F12, the program's end) writes nothing that was not transferred, and leaving for the tree
-// takes nothing; Refresh and Exit take the cell, and one its table refuses stays in its editor
-// and stops them; back from a box, the focus is where it was, with or without a window manager.
+// tree, F12, the program's end, Exit) writes nothing that was not transferred, and leaving for the
+// tree takes nothing; Refresh takes the cell, and one its table refuses stays in its editor and
+// stops it; back from a box, the focus is where it was, with or without a window manager.
 // In the main window against the demo station scanned through the in-process device object.
 #include <QApplication>
 #include <QDialog>
@@ -24,6 +24,7 @@
 
 #include "DemoStationWindow.h"
 #include "GraphicsWatch.h"
+#include "TitleBar.h"
 #include "app/core/Globals.h"
 #include "app/shell/OnlineHandler.h"
 #include "app/shell/frmMain.h"
@@ -162,10 +163,10 @@ TEST_F(TypedCell, ClosingWritesNothingThatWasNotTransferred)
     }
 }
 
-// Closing by the mouse drops the cell too, a refused text as well (no box, the window closes): the
-// close button, the title bar's icon and its Close entry (nothing is written while its menu is open),
-// and a double click on another entry of the tree.
-TEST_F(TypedCell, ClosingByTheMouseWritesNothingThatWasNotTransferred)
+// Closing by the mouse or by Exit drops the cell too, a refused text as well (no box, the window
+// closes): the close button, the title bar's icon and its Close entry (nothing is written while its
+// menu is open), a double click on another entry of the tree, and Exit clicked or by its access key.
+TEST_F(TypedCell, ClosingByTheMouseOrExitWritesNothingThatWasNotTransferred)
 {
     const struct {
         const char* name;
@@ -198,6 +199,11 @@ TEST_F(TypedCell, ClosingByTheMouseWritesNothingThatWasNotTransferred)
              QTest::mouseClick(tree->viewport(), Qt::LeftButton, Qt::NoModifier, at);
              QTest::mouseDClick(tree->viewport(), Qt::LeftButton, Qt::NoModifier, at);
          }},
+        {"Exit clicked", [](QMdiSubWindow* sub) {
+             QTest::mouseClick(sub->findChild<QPushButton*>(QStringLiteral("cmdExit")), Qt::LeftButton);
+         }},
+        {"Alt+E", [](QMdiSubWindow*) { pressAccessKey(Qt::Key_E); }},
+        {"Exit pressed", [](QMdiSubWindow* sub) { sub->findChild<QPushButton*>(QStringLiteral("cmdExit"))->click(); }},
     };
     for (const auto& way : ways) {
         for (const QString text : {QString(), QStringLiteral("xyz")}) {
@@ -359,9 +365,9 @@ TEST_F(TypedCell, LeavingTheProgramWritesNothingThatWasNotTransferred)
     closeWithCellOpen([this](QWidget*, QMdiSubWindow*) { window.close(); }, std::nullopt);
 }
 
-// Refresh and Exit, by access key or click, take the cell first: refused, the text stays in its
-// editor with the focus, the table is not read again and the window stays.
-TEST_F(TypedCell, ARefusedCellStopsRefreshAndExit)
+// Refresh, by access key or click, takes the cell first: refused, the text stays in its editor with
+// the focus and the table is not read again.
+TEST_F(TypedCell, ARefusedCellStopsRefresh)
 {
     const struct {
         const char* name;
@@ -372,14 +378,8 @@ TEST_F(TypedCell, ARefusedCellStopsRefreshAndExit)
              QTest::mouseClick(t->findChild<QPushButton*>(QStringLiteral("cmdRefresh")), Qt::LeftButton);
              QTest::qWait(50);
          }},
-        {"Alt+E", [](tools::frmTable*) { pressAccessKey(Qt::Key_E); }},
-        {"Exit clicked", [](tools::frmTable* t) {
-             QTest::mouseClick(t->findChild<QPushButton*>(QStringLiteral("cmdExit")), Qt::LeftButton);
-             QTest::qWait(50);
-         }},
-        // Pressed without the focus moving (no key, no mouse): the window's own check stops them.
+        // Pressed without the focus moving (no key, no mouse): the window's own check stops it.
         {"Refresh pressed", [](tools::frmTable* t) { t->findChild<QPushButton*>(QStringLiteral("cmdRefresh"))->click(); }},
-        {"Exit pressed", [](tools::frmTable* t) { t->findChild<QPushButton*>(QStringLiteral("cmdExit"))->click(); }},
     };
     for (const auto& action : actions) {
         SCOPED_TRACE(action.name);

@@ -5,7 +5,9 @@
 #include <optional>
 #include <QDialog>
 #include <QGroupBox>
+#include <QHBoxLayout>
 #include <QHeaderView>
+#include <QTreeWidget>
 #include <QLineEdit>
 #include <QPlainTextEdit>
 #include <QPushButton>
@@ -308,11 +310,69 @@ TEST_F(ChanViews, AWriteDuringAStallIsToldAsMaybeTakenAndLandsWhenTheStationGoes
     ASSERT_EQ(answers.messages().size(), 1);
     EXPECT_EQ(answers.messages()[0].text.toStdString(),
               "Write value: no usable answer (ComErrTimeout1); the station may have taken the write.");
-    QTest::qWait(1800);
-    EXPECT_EQ(sim.peek(0, 110, 4) & (1 << 10), 1 << 10) << "the write landed once the station went on";
+    ASSERT_TRUE(sim.waitForStallEnd());
+    EXPECT_TRUE(QTest::qWaitFor([&] { return (sim.peek(0, 110, 4) & (1 << 10)) == 1 << 10; }, 5000))
+        << "the write landed once the station went on";
     view.reset();
     EXPECT_EQ(serial->PortClose(), ComErrNo);
     qunsetenv("TARVIK_SERIAL_DEVICE_7");
+}
+
+// A value typed and not written stays in its edit, marked as typed (a colour of its own and a tip
+// that says so), when the focus leaves the view for the tree and while the line is down and back: the
+// other two edits show the value read beside it. Enter writes it and the mark goes.
+TEST_F(ChanViews, AValueTypedStaysMarkedWhenTheFocusLeavesTheViewAndTheLineComesBack)
+{
+    QWidget window;   // the view beside a tree, as in the main window
+    auto* layout = new QHBoxLayout(&window);
+    auto* tree = new QTreeWidget(&window);
+    tree->addTopLevelItem(new QTreeWidgetItem(QStringList{QStringLiteral("Pos 1")}));
+    layout->addWidget(tree);
+    auto view = openChannel(2, QStringLiteral("2"));
+    ASSERT_EQ(result, S_OK);
+    view->setParent(&window);
+    layout->addWidget(view.get());
+    window.resize(1000, 560);
+    window.show();
+    window.activateWindow();
+    ASSERT_TRUE(QTest::qWaitForWindowActive(&window));
+    auto* dec = view->findChild<QLineEdit*>(QStringLiteral("edtDecimal"));
+    auto* hex = view->findChild<QLineEdit*>(QStringLiteral("edtHexadecimal"));
+    const auto marked = [hex](const QLineEdit* e) {
+        return !e->toolTip().isEmpty() && e->palette().color(QPalette::Base) != hex->palette().color(QPalette::Base);
+    };
+    poll(10);
+    const QString read = hex->text();
+    ASSERT_FALSE(read.isEmpty());
+    dec->setFocus(Qt::MouseFocusReason);
+    QCoreApplication::processEvents();
+    dec->selectAll();
+    QTest::keyClicks(dec, QStringLiteral("1"));
+    EXPECT_TRUE(marked(dec)) << "a value typed and not written is told as such";
+
+    const QRect row = tree->visualItemRect(tree->topLevelItem(0));
+    QTest::mouseClick(tree->viewport(), Qt::LeftButton, {}, row.center());
+    EXPECT_TRUE(tree->hasFocus());
+    EXPECT_EQ(dec->text(), QStringLiteral("1")) << "leaving the view drops nothing";
+    EXPECT_TRUE(marked(dec));
+    EXPECT_EQ(outputRegister(4), 0u) << "and takes nothing";
+
+    // The line down and back: the value read comes back beside the one typed, which stays marked.
+    m_sim->addFailure({QString(), -1, -1, -1, -1, false, ComErrTimeout1});
+    poll(10);
+    EXPECT_EQ(hex->text(), QString());
+    m_sim->clearFailures();
+    for (int i = 0; i < 100 && hex->text().isEmpty(); ++i)
+        poll(100);
+    EXPECT_EQ(hex->text(), read);
+    EXPECT_EQ(dec->text(), QStringLiteral("1"));
+    EXPECT_TRUE(marked(dec));
+
+    dec->setFocus(Qt::MouseFocusReason);
+    QTest::keyClick(dec, Qt::Key_Return);
+    EXPECT_EQ(outputRegister(4), 1u << 10);
+    EXPECT_FALSE(marked(dec)) << "written, the value is no longer a typed one";
+    view->setParent(nullptr);
 }
 
 TEST_F(ChanViews, ValueBoxTextsInTheThreeFormats)

@@ -131,3 +131,52 @@ TEST_F(LeaseOneAtATime, AViewKeepingTheLeaseLooksOneAtATimeThroughAStall)
         << "the looks heaped up in the station's queue";
     EXPECT_EQ(m_dev->leaseRequests(), 1) << "the give-back was sent behind a request still unanswered";
 }
+
+// The note of a lease request left unanswered is cleared by an answer to any request, a read as well,
+// and by nothing else: a read the stalled station does not answer keeps it (else the next attempt
+// sends another lease request to pile up there), and one it answers ends it (else every later lease
+// command asks the station first, though it answers).
+TEST_F(LeaseOneAtATime, OnlyAnAnswerEndsTheNoteOfALeaseRequestUnanswered)
+{
+    DYN_CStation station(m_dev);
+    uint16_t word = 0;
+    m_dev->stall(true);
+    EXPECT_EQ(station.leaseCommand(3000, 1, {}), -32763);
+    ASSERT_EQ(m_dev->leaseRequests(), 1);
+    EXPECT_EQ(station.read(family::kOutputImageTable, 0, 1, &word), ComErrTimeout1) << "a poll in the stall";
+    EXPECT_TRUE(station.lease.unanswered);
+    EXPECT_EQ(station.leaseCommand(3000, 1, {}), -32763);
+    EXPECT_EQ(m_dev->leaseRequests(), 1) << "a read without answer ended the note";
+
+    m_dev->stall(false);
+    EXPECT_EQ(station.read(family::kOutputImageTable, 0, 1, &word), ComErrNo) << "a poll answered";
+    EXPECT_FALSE(station.lease.unanswered);
+    const int reads = m_dev->reads();
+    EXPECT_EQ(station.leaseCommand(3000, 1, {}), 0);
+    EXPECT_EQ(m_dev->reads(), reads + 1) << "only the command's answer was read, without a question first";
+}
+
+// A view keeping the lease leaves a station alone while the polling engines back off from it, and
+// takes the lease up again once they try it again.
+TEST_F(LeaseOneAtATime, AViewKeepingTheLeaseKeepsToTheStationsBackOff)
+{
+    uint32_t now = 1000;
+    DYN_CLeaseHold hold([&now] { return now; });
+    bool granted = false;
+    hold.take(m_dev, [&granted](bool held) { granted = held; });
+    QTest::qWait(10);   // the answer comes through the window's loop
+    ASSERT_TRUE(granted);
+    ASSERT_EQ(m_dev->leaseRequests(), 2) << "arguments and command";
+
+    const std::shared_ptr<DYN_CStation> station = DYN_CStation::of(m_dev);
+    now += DYN_CMeasure::kLeaseRenewMs + 100;   // the lease is due
+    station->backOff = 1;
+    station->holdUntil = now + 2000;
+    hold.look();
+    EXPECT_EQ(m_dev->leaseRequests(), 2) << "a lease request to a station backed off from";
+
+    now += 2100;   // the engines try it again
+    hold.look();
+    EXPECT_EQ(m_dev->leaseRequests(), 4) << "the lease taken up again";
+    station->backOff = 0;
+}

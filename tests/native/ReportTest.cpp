@@ -7,6 +7,7 @@
 
 #include <QCheckBox>
 #include <QFile>
+#include <QLabel>
 #include <QFileDialog>
 #include <QHeaderView>
 #include <QLineEdit>
@@ -362,6 +363,56 @@ TEST_F(Report, ExportFromTheViewTakesTheStationsRouteAndWritesTheFile)
     EXPECT_TRUE(text.contains("<Name>QT1xx4-0000_1_Channel_1."));
     xml::Document back;
     EXPECT_TRUE(back.loadXML(QString::fromUtf8(text)));
+}
+
+// A net id the coupler did not give is proposed as a placeholder and said to be one, with the reason;
+// the coupler's own comes without such a line.
+TEST_F(Report, TheExportSaysWhenTheNetIdIsAPlaceholder)
+{
+    mapped();
+    struct Case {
+        const char* what;
+        std::function<void()> station;
+        QString line;   // empty: none shown
+    } cases[] = {
+        {"zeros", [this] { for (int r = 33; r <= 35; ++r) m_sim->station().poke(0, 0, r, 0); },
+         QStringLiteral("A placeholder: the coupler has no net id (table 0, R33..R35 are 0).")},
+        {"the coupler's", [this] { m_sim->station().poke(0, 0, 33, 5); }, QString()},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.what);
+        c.station();
+        auto view = open<CRepGlobDevMappingView>(9);
+        QString netId, line;
+        bool shown = false;
+        MappingExport::setDialogHook([&](QFileDialog& dialog) {
+            netId = dialog.findChild<QLineEdit*>(QStringLiteral("txtNetId"))->text();
+            auto* label = dialog.findChild<QLabel*>(QStringLiteral("lblNetIdPlaceholder"));
+            line = label ? label->text() : QStringLiteral("(no label)");
+            shown = label && label->isVisibleTo(&dialog);
+            // The dialog opens with room for the note whole, within a screen of 1280 x 800.
+            dialog.show();
+            QCoreApplication::processEvents();
+            EXPECT_LE(dialog.width(), 1280);
+            EXPECT_LE(dialog.height(), 800);
+            if (shown)
+                EXPECT_GE(label->height(), label->heightForWidth(label->width())) << "the note is cut";
+            dialog.hide();
+            return false;
+        });
+        view->findChild<QPushButton*>(QStringLiteral("cmdExport"))->click();
+        MappingExport::setDialogHook({});
+        EXPECT_EQ(shown, !c.line.isEmpty());
+        if (!c.line.isEmpty()) {
+            EXPECT_EQ(netId, QStringLiteral("1.1.1.1.1.1"));
+            EXPECT_EQ(line, c.line);
+        }
+    }
+    ExportOptions o;
+    o.language = 1;
+    o.netIdFrom = ExportOptions::NetIdFrom::NotRead;
+    EXPECT_EQ(MappingExport::placeholderText(o),
+              QStringLiteral("Platzhalter: die Net-ID des Kopplers (Tabelle 0, R33..R35) wurde nicht gelesen."));
 }
 
 // With the route on, the net id and the port go into the file only as a PLC project reads them:

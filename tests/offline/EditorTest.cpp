@@ -214,6 +214,54 @@ TEST_F(EditorTest, InsertedCopiesStandBeforeTheSelectedTerminal)
     EXPECT_EQ(editor->station()->terminals.size(), 4u);
 }
 
+// The end terminal closes the row: terminals appended to a station that ends with one stand in front
+// of it (appended after it, table 9 held their types behind its 0, a station that cannot exist).
+TEST_F(EditorTest, AppendedTerminalsStandBeforeTheEndTerminal)
+{
+    auto editor = open();
+    select(*editor, 0);
+    menus.choices = {"mnuTerm_QT3102"};
+    QString caption;
+    answerCount(QStringLiteral("2"), true, &caption);
+    rightClick(*editor);
+    EXPECT_EQ(caption, QStringLiteral("Append Terminal"));
+    EXPECT_EQ(rows(*editor, 0), (QStringList{"HV3800", "QT1854", "QT2894", "QT3102", "QT3102", "QT9580"}));
+    EXPECT_EQ(rows(*editor, 1), (QStringList{"0", "1", "2", "3", "4", "5"}));
+    EXPECT_EQ(read(*editor, 0, 9, 3), 3102);
+    EXPECT_EQ(read(*editor, 0, 9, 4), 3102);
+    EXPECT_EQ(read(*editor, 0, 9, 5), 0) << "the end terminal last";
+    // A second end terminal is refused, appended or inserted: it would end the row early (appended,
+    // the next terminal appended went in front of the last one, after the first).
+    const QStringList before = rows(*editor, 0);
+    select(*editor, 0);
+    menus.choices = {"mnuTerm_QT9580"};
+    rightClick(*editor);
+    select(*editor, 2);
+    menus.choices = {"mnuTerm_QT9580"};
+    rightClick(*editor);
+    EXPECT_EQ(rows(*editor, 0), before) << "nothing added";
+    ASSERT_EQ(boxes.messages().size(), 2);
+    EXPECT_EQ(boxes.messages()[0].text,
+              QStringLiteral("Die Station endet schon mit ihrer Endklemme (QT9580 an Position 5): eine zweite beendete "
+                             "die Reihe der Klemmen vorzeitig. Es wurde keine Klemme hinzugefügt."));
+    // Without one, the end terminal is appended last, and inserting one is refused with the way to do it.
+    select(*editor, 5);
+    menus.choices = {"mnuDeleteTerm"};
+    rightClick(*editor);
+    select(*editor, 1);
+    menus.choices = {"mnuTerm_QT9580"};
+    rightClick(*editor);
+    ASSERT_EQ(boxes.messages().size(), 3);
+    EXPECT_EQ(boxes.messages()[2].text,
+              QStringLiteral("Eine Endklemme (QT9580) schließt die Reihe der Klemmen: mit „Append Term“ wird sie ans Ende "
+                             "gestellt. Es wurde keine Klemme hinzugefügt."));
+    select(*editor, 0);
+    menus.choices = {"mnuTerm_QT9580"};
+    answerCount(QStringLiteral("1"));
+    rightClick(*editor);
+    EXPECT_EQ(rows(*editor, 0), before);
+}
+
 // The count is taken as typed or refused by name: a text that is no whole number, an empty field
 // and a count beyond the room left add nothing, the dialog stays open with the text, and the
 // number typed after it is what is added; in English and German.
@@ -341,7 +389,8 @@ TEST_F(EditorTest, AFullStationTakesNoFurtherTerminal)
     answerCount(QStringLiteral("252"));
     rightClick(*editor);
     ASSERT_EQ(editor->station()->terminals.size(), 255u);
-    EXPECT_EQ(read(*editor, 0, 9, 255), 0x8405) << "the last terminal has its place in table 9";
+    EXPECT_EQ(read(*editor, 0, 9, 254), 0x8405) << "the last terminal appended has its place in table 9";
+    EXPECT_EQ(read(*editor, 0, 9, 255), 0) << "the end terminal closes the row";
     EXPECT_TRUE(boxes.texts().isEmpty());
 
     // Neither Append nor Insert opens the count dialog; the message says why.

@@ -272,7 +272,8 @@ TEST_F(ExportOfStation, PerChannelScriptInGermanWritesNothingToAnUnpagedTerminal
     m_nextFile = m_out.filePath(QStringLiteral("analog"));
     ASSERT_TRUE(exportNow());
 
-    const QString stamp = termhw::exportStamp(QDateTime(QDate(2024, 5, 24), QTime(14, 3, 7)), QLocale());
+    // The German comment carries a German date, whatever the machine's own settings are.
+    const QString stamp = QStringLiteral("24.05.24 14:03");
     EXPECT_EQ(fileText(m_nextFile + QStringLiteral(".xml")).toStdString(),
               ("<Script><!--erstellt: " + stamp + "--><!--Registerwerte von Klemme--><Desc></Desc>"
                "<TerminalType>4552</TerminalType><Channel><Number>1</Number><Register><Offset>4</Offset><Value>0x0000</Value><Desc>Registerpage 0</Desc></Register>"

@@ -1,8 +1,11 @@
 // What every page shares, on the analog output page (the page base with the least of its own):
 // header, offline, a node without position, read and write failures, all channels, Cancel.
+#include <QRegularExpression>
 #include <QSignalSpy>
+#include <tuple>
 
 #include "PageFixture.h"
+#include "viewkit/ReportLine.h"
 #include "platform/devcom/DeviceFamilySettings.h"
 #include "platform/registry/RegAccess.h"
 
@@ -58,6 +61,32 @@ TEST_F(PageBase, ANodeWithoutPositionKeepsTheDesignCaptionsAndWritesNothing)
     EXPECT_EQ(answers.messages().size(), 1);
 }
 
+// An entry whose UserData names no channel (a station document's tree entry edited by hand): the
+// page, the register page as the oscilloscope page, reads nothing, shows no field as read and takes
+// no entry, and the state line and Apply say why.
+TEST_F(PageBase, AnEntryThatNamesNoChannelShowsWhyAndNothingAsRead)
+{
+    for (const auto& [cls, type, terminalType] : {std::tuple{"configQT42x4", "QT4294-0000", "4294"},
+                                                  std::tuple{"configQT3912", "QT3912-0000", "3912"}}) {
+        SCOPED_TRACE(cls);
+        station(terminal(terminalType, 2));
+        Opening o = page(cls, type);
+        o.params = paramsText(7, QStringLiteral("abc"));
+        open(o);
+        EXPECT_TRUE(m_dev->calls().empty()) << "nothing is read";
+        EXPECT_TRUE(text(QStringLiteral("lblDeviceState")).contains(QStringLiteral("UserData \"abc\""))) << text(QStringLiteral("lblDeviceState")).toStdString();
+        for (QLineEdit* field : m_view->findChildren<QLineEdit*>(QRegularExpression(QStringLiteral("^lblRegValue_")))) {
+            EXPECT_EQ(field->text(), QString()) << field->objectName().toStdString();
+            EXPECT_FALSE(field->isEnabled()) << field->objectName().toStdString();
+        }
+        forms::ScopedMsgBoxAnswer answers;
+        apply();
+        ASSERT_EQ(answers.messages().size(), 1);
+        EXPECT_TRUE(answers.messages()[0].text.contains(QStringLiteral("keinen Kanal")));
+        EXPECT_TRUE(m_dev->calls().empty());
+    }
+}
+
 TEST_F(PageBase, APageWhoseReadFailedSaysSoAndWritesNothingItDidNotRead)
 {
     poke(1, 0, 34, 1234);
@@ -105,6 +134,35 @@ TEST_F(PageBase, AWriteWithoutAnswerIsNotCalledNotWritten)
     EXPECT_TRUE(told.contains(QStringLiteral("Kanal 1: R33: keine verwertbare Antwort (ComErrTimeout2)"))) << told.toStdString();
     EXPECT_FALSE(told.contains(QStringLiteral("nicht geschrieben"))) << told.toStdString();
     EXPECT_EQ(reg(1, 0, family::kRegCodeWord), 0);
+}
+
+// The code word that closes the bracket loses its answer: the box and the report box say that the
+// registers were written and that the code word may still be set; a register that lost its answer
+// is told with the others written.
+TEST_F(PageBase, AnApplyThatLostAnAnswerSaysWhatWasWrittenAndWhetherTheBracketMayBeOpen)
+{
+    struct Case {
+        const char* name;
+        int reg, passing;
+        const char* told;
+        bool mayBeOpen;
+    };
+    for (const Case& c : {Case{"the close", family::kRegCodeWord, 1, "Kanal 1: die Register R32..R", true},
+                          Case{"R33", 33, 0, "Kanal 1: die übrigen Register R32..R", false}}) {
+        SCOPED_TRACE(c.name);
+        open(analog(0));
+        sim::SimDeviceObj::Failure lost{QStringLiteral("VbRegSyncWriteReq"), -1, -1, c.reg, 1, false, ComErrTimeout1, c.passing};
+        lost.answerLost = true;
+        m_dev->addFailure(lost);
+        ScopedReportCapture report;
+        forms::ScopedMsgBoxAnswer answers;
+        apply();
+        ASSERT_EQ(answers.messages().size(), 1);
+        const QString told = answers.messages()[0].text;
+        EXPECT_TRUE(told.contains(QString::fromUtf8(c.told))) << told.toStdString();
+        EXPECT_EQ(told.contains(QStringLiteral("das Codewort R31 ist vielleicht noch gesetzt")), c.mayBeOpen) << told.toStdString();
+        EXPECT_FALSE(report.lines().filter(QString::fromUtf8(c.told)).isEmpty()) << report.lines().join(u'\n').toStdString();
+    }
 }
 
 // A channel whose code word the terminal does not take (refused or without answer) gets none of

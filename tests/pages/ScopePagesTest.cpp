@@ -323,6 +323,41 @@ TEST_F(ScopePages, EveryFailedWriteIsReportedAndLeavesTheCodeWordRegisterAtZero)
     }
 }
 
+// One answer lost during Apply: at the code word that closes the bracket the box says that every
+// register was written and that the code word may still be set; at a register, that those before it
+// were written and those after it not sent. The report box gets the same.
+TEST_F(ScopePages, AnApplyThatLostAnAnswerSaysWhatWasWrittenAndWhetherTheBracketMayBeOpen)
+{
+    struct Case {
+        const char* name;
+        int channel, reg, passing;   // the write whose answer is lost (after `passing` of the same)
+        const char* written;
+        bool mayBeOpen;
+    };
+    const Case cases[] = {
+        {"the close of channel 1", 0, 31, 1, "Jedes Register R32..R56 wurde geschrieben.", true},
+        {"the close of channel 2", 1, 31, 1, "Jedes Register R32..R56 wurde geschrieben.", true},
+        {"R34 of channel 1", 0, 34, 0, "Die Register davor wurden geschrieben, die danach nicht gesendet.", false},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.name);
+        twoChannelStation();
+        open(page("configQT3912", "QT3912-0000"));
+        sim::SimDeviceObj::Failure f{QStringLiteral("VbRegSyncWriteReq"), 1, c.channel, c.reg, 1, false, ComErrTimeout1, c.passing};
+        f.answerLost = true;
+        m_dev->addFailure(f);
+        ScopedReportCapture report;
+        forms::ScopedMsgBoxAnswer answers{forms::MsgBox::Result::Ok};
+        apply();
+        ASSERT_EQ(answers.messages().size(), 1u);
+        const QString told = answers.messages()[0].text;
+        EXPECT_TRUE(told.contains(QString::fromUtf8(c.written))) << told.toStdString();
+        const QString open = QStringLiteral("Kanal %1: das Codewort R31 ist vielleicht noch gesetzt").arg(c.channel + 1);
+        EXPECT_EQ(told.contains(open), c.mayBeOpen) << told.toStdString();
+        EXPECT_FALSE(report.lines().filter(QString::fromUtf8(c.written)).isEmpty()) << report.lines().join(u'\n').toStdString();
+    }
+}
+
 TEST_F(ScopePages, OneChannelWorksOnThePagesChannelOnly)
 {
     oneChannelStation(2);

@@ -3,12 +3,17 @@
 // one time-out at most, and the device map's polling never holds it.
 #include <QCheckBox>
 #include <QComboBox>
+#include <QLabel>
+#include <algorithm>
 #include <QPushButton>
 #include <QRegularExpression>
+#include <QTest>
 #include <QTimer>
 #include <gtest/gtest.h>
 
 #include "PanelFixture.h"
+#include "native/support/poll/StationQueue.h"
+#include "platform/devcom/QueuedTransfers.h"
 #include "platform/forms/MsgBox.h"
 #include "support/WindowLateness.h"
 
@@ -97,8 +102,9 @@ TEST_F(PanelStall, APageOpenedInAStallHoldsTheWindowOneTimeOutAtMost)
         EXPECT_LT(static_cast<double>(lateness.worstMs()), kTimeoutMs + test::WindowLateness::allowedMs())
             << lateness.describe();
         m_view.reset();
-        // The stall ends before the next page: its answers, late, are no answers to it.
-        QTest::qWait(1700);
+        // The stall ends before the next page (by the station's clock): its answers, late, are no
+        // answers to it.
+        ASSERT_TRUE(m_sim->waitForStallEnd());
         ASSERT_EQ(m_link->PortClose(), ComErrNo);
         ASSERT_EQ(m_link->PortOpen(), 1);
     }
@@ -115,4 +121,48 @@ TEST_F(PanelStall, TheDeviceMapsPollingNeverHoldsTheWindow)
     test::WindowLateness lateness;
     QTest::qWait(2000);
     test::expectWindowAnswered(lateness, "through the stall");
+}
+
+// A key clicked on the device map while the panel stalls, and the map closed before the panel answered:
+// the key's writes still queued are what the map leaves to the panel, counted until they end; at the
+// port's close they count as not answered.
+TEST_F(PanelStall, KeyWritesLeftByTheClosingDeviceMapAreCounted)
+{
+    m_link->params().setTimeout(300);
+    native::DYN_CStation::setInline(false);
+    open(QStringLiteral("clsVDDevicesView"));
+    QTest::qWait(300);
+    (void)devcom::takeLeavingOutcome();   // what earlier tests left
+    ASSERT_TRUE(m_sim->command(QStringLiteral("stall 3000")).startsWith(QLatin1String("ok")));
+    QCheckBox* key = ctl<QWidget>("clsDeviceVDButtonX_2")->findChild<QCheckBox*>(QStringLiteral("chkButton"));
+    ASSERT_TRUE(key);
+    QTest::mouseClick(key, Qt::LeftButton);
+    m_view.reset();
+    const devcom::LeavingOutcome left = devcom::takeLeavingOutcome();
+    EXPECT_GE(left.keysUnanswered, 1) << "the key's writes the map left went uncounted";
+    EXPECT_EQ(left.zerosUnanswered + left.giveBacksUnanswered + left.stopsUnanswered, 0);
+}
+
+// The device map opened while the panel does not answer (its opening and its first poll lose their
+// answers) shows nothing as read: no net id, no counter, the data key neither inserted nor not.
+TEST_F(PanelStall, TheDeviceMapOpenedInAStallShowsNothingAsRead)
+{
+    m_link->params().setTimeout(lossTimeoutMs());
+    forms::ScopedMsgBoxAnswer answers;
+    ASSERT_TRUE(fault(QStringLiteral("noanswer 2")));
+    open(QStringLiteral("clsVDDevicesView"));
+    auto* view = m_view.get();
+    ASSERT_TRUE(QTest::qWaitFor([view] {
+        const auto polls = view->findChildren<QTimer*>();
+        return std::none_of(polls.begin(), polls.end(), [](const QTimer* t) { return t->isActive(); });
+    }, 5000)) << "the poll that lost its answer stops the polling";
+    EXPECT_EQ(text("editPexilNetId"), QString());
+    for (QLabel* counter : view->findChildren<QLabel*>(QRegularExpression(QStringLiteral("^lblPD(Cycles|Errors)Value$")))) {
+        if (counter->isVisibleTo(view))
+            EXPECT_EQ(counter->text(), QString()) << counter->objectName().toStdString();
+    }
+    for (QCheckBox* lofo : view->findChildren<QCheckBox*>(QStringLiteral("chkLOFO"))) {
+        if (lofo->isVisibleTo(view))
+            EXPECT_EQ(lofo->checkState(), Qt::PartiallyChecked);
+    }
 }

@@ -1,5 +1,6 @@
 // The conversion of old INI scripts: the exact layout against golden files at a fixed clock, the
 // keys and sections taken, and the dialog's open and save buttons.
+#include <algorithm>
 #include <chrono>
 #include <sys/stat.h>
 
@@ -11,10 +12,14 @@
 #include <QApplication>
 #include <QTemporaryDir>
 #include <QFileInfo>
+#include <QTextBlock>
+#include <QTextCursor>
 #include <QTextEdit>
+#include <QTextLayout>
 
 #include <gtest/gtest.h>
 
+#include "app/core/modHighlight.h"
 #include "app/tools/scripts/IniProfile.h"
 #include "app/tools/scripts/ScriptConversion.h"
 #include "app/tools/scripts/frmScript.h"
@@ -41,6 +46,30 @@ const QDateTime kClock(QDate(2026, 12, 14), QTime(9, 5, 30));
 QString stamp()
 {
     return buildStamp(kClock, QLocale(QLocale::German, QLocale::Germany));
+}
+
+// A terminal script of n registers (the conversion reads Init1 to Init1001).
+QByteArray terminalScriptOf(int registers)
+{
+    QByteArray text = "[Initialisierung]\r\n";
+    for (int i = 1; i <= registers; ++i)
+        text += "Init" + QByteArray::number(i) + "=" + QByteArray::number(i % 255) + ",0x" + QByteArray::number(i, 16) + "\r\n";
+    return text;
+}
+
+// The colour the text box shows at a character of a line (the colour table's index), -1 where the
+// line is not coloured there.
+int shownColour(QTextEdit* box, int line, int column)
+{
+    const QTextBlock block = box->document()->findBlockByNumber(line);
+    for (const QTextLayout::FormatRange& range : block.layout()->formats()) {
+        if (column < range.start || column >= range.start + range.length)
+            continue;
+        const auto& colours = app::modHighlight::colourTable();
+        const auto found = std::find(colours.begin(), colours.end(), range.format.foreground().color());
+        return found == colours.end() ? -1 : int(found - colours.begin());
+    }
+    return -1;
 }
 
 } // namespace
@@ -291,6 +320,102 @@ TEST_F(ConversionDialog, AFileThatIsNoScriptIsRefusedByName)
         w.cmdCSIOeffnen_Click();
         EXPECT_EQ(boxes.texts(), QStringList{c.box});
         EXPECT_EQ(w.convertedText(), converted);
+    }
+}
+
+// The converted text shows the colours of its XML, each line as the whole text gives it, and a line
+// that changes is coloured anew: a "<" typed into a description turns blue, a "Value" typed into
+// it red, and the lines around keep theirs.
+TEST_F(ConversionDialog, TheTextShowsItsColoursAndALineTypedIntoIsColouredAgain)
+{
+    frmScript w;
+    m_open = m_dir.filePath(QStringLiteral("colours.tsi"));
+    QFile file(m_open);
+    ASSERT_TRUE(file.open(QIODevice::WriteOnly));
+    file.write(terminalScriptOf(3));
+    file.close();
+    w.cmdTSIOeffnen_Click();
+    auto* box = w.findChild<QTextEdit*>(QStringLiteral("richtxtInit"));
+    ASSERT_NE(box, nullptr);
+    const QStringList lines = box->toPlainText().split(u'\n');
+    ASSERT_GT(lines.size(), 10);
+    for (int line = 0; line < lines.size(); ++line) {
+        int column = 0;
+        for (const app::modHighlight::Run& run : app::modHighlight::highlightRuns(lines[line])) {
+            for (int i = 0; i < run.text.size(); ++i, ++column)
+                ASSERT_EQ(shownColour(box, line, column), run.colour) << "line " << line << " column " << column;
+        }
+    }
+
+    const int line = static_cast<int>(lines.indexOf(QStringLiteral("          <Desc></Desc>")));
+    ASSERT_GT(line, 0);
+    QTextCursor cursor(box->document()->findBlockByNumber(line));
+    cursor.movePosition(QTextCursor::EndOfBlock);
+    box->setTextCursor(cursor);
+    QTest::keyClicks(box, QStringLiteral("x<Value"));
+    const QString typed = box->document()->findBlockByNumber(line).text();
+    ASSERT_EQ(typed, QStringLiteral("          <Desc></Desc>x<Value"));
+    EXPECT_EQ(shownColour(box, line, 23), 0) << "x";
+    EXPECT_EQ(shownColour(box, line, 24), 1) << "<";
+    EXPECT_EQ(shownColour(box, line, 25), 2) << "Value";
+    EXPECT_EQ(shownColour(box, line, 29), 2) << "Value";
+    EXPECT_EQ(shownColour(box, line, 11), 2) << "Desc stays";
+    EXPECT_EQ(shownColour(box, line - 1, 10), 1) << "the line before stays";
+    EXPECT_EQ(box->textCursor().position(), cursor.position()) << "the cursor stays where the keys went";
+}
+
+// Every change coloured the whole text again (a script of 250 registers held the window 1.2 s at
+// each key typed, one of 1,001 registers 4.3 s, and 3 to 6 s when converted). A line is coloured
+// as it changes: the conversion grows with the script and stays well under a second at its limit,
+// and a key costs a few milliseconds at most, at 250 registers as at 1,000.
+TEST_F(ConversionDialog, AKeyCostsTheSameAtAnyLengthAndTheConversionGrowsWithTheScript)
+{
+    frmScript w;
+    w.resize(800, 600);
+    w.show();
+    auto* box = w.findChild<QTextEdit*>(QStringLiteral("richtxtInit"));
+    ASSERT_NE(box, nullptr);
+    const auto scriptOf = [&](int registers) {
+        const QString path = m_dir.filePath(QStringLiteral("r%1.tsi").arg(registers));
+        QFile file(path);
+        if (file.open(QIODevice::WriteOnly))
+            file.write(terminalScriptOf(registers));
+        return path;
+    };
+    {
+        const test::GrowthBound bound(500 * test::kTimeAllowance);
+        const test::Growth g = test::measureGrowth(250, scriptOf, [&](const QString& path) {
+            m_open = path;
+            w.cmdTSIOeffnen_Click();
+            QCoreApplication::processEvents();
+        });
+        EXPECT_EQ(w.convertedText().count(QStringLiteral("<Register>")), 1000);
+        test::expectLinear(g);
+        EXPECT_LT(g.msAt4N, 500 * test::kTimeAllowance) << "a conversion at its limit";
+    }
+    {
+        // Forty keys typed into the middle of the text, after a conversion of n registers.
+        const test::Growth g = test::measureGrowth(
+            250,
+            [&](int registers) {
+                m_open = scriptOf(registers);
+                w.cmdTSIOeffnen_Click();
+                QCoreApplication::processEvents();
+                QTextCursor cursor(box->document()->findBlockByNumber(box->document()->blockCount() / 2));
+                box->setTextCursor(cursor);
+                return registers;
+            },
+            [&](int) {
+                for (int i = 0; i < 40; ++i) {
+                    QTest::keyClick(box, i % 2 ? Qt::Key_A : Qt::Key_Less);
+                    QCoreApplication::processEvents();
+                }
+            });
+        // The colouring of a key is its line's; the editor itself still walks its lines a little
+        // at each key (about a microsecond a line, 1.5 ms at 1,000 registers), which grows with the text.
+        EXPECT_LT(g.msAt4N / 40, 20 * test::kTimeAllowance) << "a key at 1,000 registers";
+        EXPECT_LT(g.msAt4N, 8 * std::max(g.msAtN, 2.0)) << "a key cost " << g.msAtN / 40 << " ms at 250 registers, "
+                                                         << g.msAt4N / 40 << " ms at 1,000";
     }
 }
 

@@ -1,5 +1,7 @@
 // The stepper page drives the motor through the process image: opening writes nothing, the jog and
 // its keys, Transfer with an entry still being typed, cancel, the waits for standstill and the close.
+#include <QSlider>
+
 #include "StepperPageFixture.h"
 
 namespace tvk::test {
@@ -18,6 +20,38 @@ TEST_F(StepperPage, OpeningWritesNothingToTheDrive)
     // Closing a page that never drove the motor writes nothing to it either.
     p.Terminate();
     EXPECT_TRUE(couplerWrites(family::kOutputImageTable).empty());
+}
+
+// The page opened on a drive left enabled and running (by another program, or by the program before):
+// it shows the motor enabled with the speed the drive holds and offers STOP at once, and writes nothing
+// until the user acts. Closed without that, it leaves the drive as it found it.
+TEST_F(StepperPage, APageOpenedOnARunningDriveShowsItRunning)
+{
+    stepperStation(false);
+    const auto words = termhw::stepper::packOutputs(termhw::stepper::kCtrlEnable, 3000, 0, 0, 8, 8, false);
+    const int32_t cells[3] = {words[0], words[1], words[2]};
+    ASSERT_EQ(m_dev->VbRegSyncWriteReq(0, family::kOutputImageTable, 0, 3, cells), ComErrNo);
+    advance(300);
+    const int32_t running = motor().position();
+    ASSERT_NE(running, 0) << "the drive runs";
+    m_dev->clearCalls();
+
+    Probe p = openPage({});
+    commissioningTab();
+    advance(1000);
+    EXPECT_TRUE(couplerWrites(family::kOutputImageTable).empty()) << "the opening wrote to the drive";
+    EXPECT_TRUE(button(QStringLiteral("cmdStop"))->isEnabled());
+    EXPECT_EQ(ctl<QSlider>(QStringLiteral("sldSpeed"))->value(), 3000);
+    QString speed = text(QStringLiteral("lblSpeed_1"));
+    EXPECT_FALSE(speed.isEmpty());
+    EXPECT_NE(speed.remove(QLatin1Char('0')).remove(QLatin1Char(',')).remove(QLatin1Char('.')), QString())
+        << "shown as standing";
+    EXPECT_TRUE(button(QStringLiteral("cmdEnable"))->text().contains(QStringLiteral("deaktivieren"))
+                || button(QStringLiteral("cmdEnable"))->text().contains(QStringLiteral("Disable")))
+        << button(QStringLiteral("cmdEnable"))->text().toStdString();
+
+    click(QStringLiteral("cmdStop"));
+    EXPECT_EQ(lastOutputs(), std::make_pair(1, 0)) << "STOP keeps the motor enabled at speed 0";
 }
 
 TEST_F(StepperPage, JogMovesTheMotorAndStopsOnReleaseAndFocusLoss)

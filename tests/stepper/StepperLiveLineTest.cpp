@@ -194,6 +194,8 @@ TEST_P(StepperLiveLine, AStallWithTheDriveTabLiveNeverHoldsTheWindow)
 // The station stalls for 3 s with the tab live, and the lease falls due during it: one lease request
 // goes out, and until the station answers again the page only asks (reads), so no heap of lease
 // requests waits at the station to be carried out once it goes on. Then the lease is held again.
+// What waited is counted by the station's own clock: the requests its stall held (a lease command's
+// argument write answered just before the stall is not among them, however the test's clock runs).
 TEST_P(StepperLiveLine, ALeaseRequestLeftUnansweredInAStallIsNotRepeated)
 {
     ASSERT_NO_FATAL_FAILURE(openEnabled(1));
@@ -203,16 +205,19 @@ TEST_P(StepperLiveLine, ALeaseRequestLeftUnansweredInAStallIsNotRepeated)
     };
     ASSERT_TRUE(QTest::qWaitFor([&] { return leaseLeft() > 0; }, 3000)) << "the page holds the lease";
     QTest::qWait(600);
-    const qint64 stallBegan = m_noting->now();
     ASSERT_TRUE(m_sim->command(QStringLiteral("stall 3000")).startsWith(QLatin1String("ok")));
+    // The stall is over when the station has handled what it held (a read of it answers again).
     QTest::qWait(3000);
-    const qint64 stallEnded = m_noting->now();
-    const auto requests = m_noting->since(stallBegan);
-    const auto leaseRequests = std::count_if(requests.begin(), requests.end(), [stallEnded](const auto& r) {
-        return r.write && r.position == 0 && r.table == family::kCommandTable && r.at < stallEnded;
-    });
-    EXPECT_LE(leaseRequests, 1) << "lease requests piled up at the stalled station";
-    EXPECT_TRUE(QTest::qWaitFor([&] { return leaseLeft() > 0; }, 5000)) << "the lease was not taken again";
+    ASSERT_TRUE(QTest::qWaitFor([&] { return leaseLeft() > 0; }, 5000)) << "the lease was not taken again";
+    const auto held = m_sim->heldByLastStall();
+    ASSERT_TRUE(held.has_value());
+    QStringList commandWrites;
+    for (const auto& r : *held)
+        if (r.write && r.position == 0 && r.table == family::kCommandTable)
+            commandWrites << r.text;
+    EXPECT_LE(commandWrites.size(), 1) << "lease requests piled up at the stalled station: "
+                                       << commandWrites.join(QStringLiteral(" | ")).toStdString();
+    EXPECT_FALSE(held->empty()) << "the page went on asking during the stall";
 }
 
 // STOP pressed while the station stalls and the motor runs: the press returns at once, the stop goes

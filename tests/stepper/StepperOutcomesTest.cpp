@@ -72,6 +72,30 @@ TEST_F(StepperPage, AStopNotTakenIsToldEachTimeAndTheDriveIsNotShownAsStopped)
     }
 }
 
+// The speed shown is the one the drive took: a new speed whose outputs were not answered leaves the
+// label blank, never the speed before, until the outputs sent again are answered.
+TEST_F(StepperPage, ASpeedNotTakenIsNotShownAsTheDrives)
+{
+    stepperStation(false);
+    Probe p = openPage({});
+    enableMotor();
+    ctl<QSlider>(QStringLiteral("sldSpeed"))->setValue(3000);
+    advance(300);
+    const QString taken = text(QStringLiteral("lblSpeed_1"));
+    ASSERT_FALSE(taken.isEmpty());
+    sim::SimDeviceObj::Failure f{QStringLiteral("VbRegSyncWriteReq"), 0, family::kOutputImageTable, -1, 1, false, ComErrTimeout1};
+    f.answerLost = true;
+    m_dev->addFailure(f);
+    forms::ScopedMsgBoxAnswer answers{forms::MsgBox::Result::Ok};
+    ctl<QSlider>(QStringLiteral("sldSpeed"))->setValue(1500);
+    advance(50);
+    EXPECT_EQ(text(QStringLiteral("lblSpeed_1")), QString()) << "the speed before was kept";
+    advance(1000);   // the refresh sends the outputs again, answered
+    EXPECT_EQ(lastOutputs().second, 1500);
+    EXPECT_FALSE(text(QStringLiteral("lblSpeed_1")).isEmpty());
+    EXPECT_NE(text(QStringLiteral("lblSpeed_1")), taken);
+}
+
 // Switching the motor on or off is a command of its own: outputs it wrote that were not answered are told.
 TEST_F(StepperPage, EnablingTheMotorTellsOutputsNotAnswered)
 {
@@ -272,6 +296,45 @@ TEST_F(StepperPage, ClosingWithAnEntryStillBeingTypedWritesNothing)
         for (const auto& w : writes())
             EXPECT_NE(w.position, 1) << "R" << w.first << " written to the terminal";
     }
+}
+
+// A Transfer after an opening that lost the answer of R32: it writes nothing and says so, then reads
+// every register back, says that they are read now, and shows every box as the terminal holds it.
+TEST_F(StepperPage, ATransferAfterAnOpeningThatLostARegisterSaysItReadThemBack)
+{
+    stepperStation(false);
+    m_dev->addFailure({QStringLiteral("VbRegSyncReadReq"), 1, 0, 32, 1, false, ComErrTimeout1});
+    Probe p = openPage({});
+    ASSERT_EQ(ctl<QCheckBox>(QStringLiteral("chkFeature_2"))->checkState(), Qt::PartiallyChecked) << "R32 not read";
+    const qsizetype before = p.reports().size();
+    click(QStringLiteral("cmdApply"));
+    const QStringList told = p.reports().mid(before);
+    EXPECT_EQ(told, (QStringList{QStringLiteral("Die Register waren nicht gelesen: es wurde nichts geschrieben."),
+                                 QStringLiteral("Die Register sind jetzt gelesen: ein weiteres Übertragen schreibt sie.")}));
+    const int r32 = motor().page(0, 32);
+    for (int bit : {2, 14}) {
+        SCOPED_TRACE(bit);
+        auto* box = ctl<QCheckBox>(QStringLiteral("chkFeature_%1").arg(bit));
+        EXPECT_EQ(box->checkState(), ((r32 >> bit) & 1) ? Qt::Unchecked : Qt::Checked) << "not shown as the terminal holds it";
+    }
+}
+
+// Enable pressed and the stop it sends first loses its answer: told under Enable, not as a STOP the
+// user never pressed.
+TEST_F(StepperPage, AnEnableWhoseStopLostItsAnswerIsToldAsTheEnable)
+{
+    stepperStation(false);
+    Probe p = openPage({});
+    commissioningTab();
+    advance(500);
+    sim::SimDeviceObj::Failure f{QStringLiteral("VbRegSyncWriteReq"), 0, family::kOutputImageTable, -1, 1, false, ComErrTimeout1};
+    f.answerLost = true;
+    m_dev->addFailure(f);
+    const qsizetype before = p.reports().size();
+    click(QStringLiteral("cmdEnable"));
+    ASSERT_GT(p.reports().size(), before);
+    EXPECT_TRUE(p.reports()[before].startsWith(QStringLiteral("Motor aktivieren: das Anhalten davor: STOP: keine verwertbare Antwort")))
+        << p.reports()[before].toStdString();
 }
 
 } // namespace tvk::test

@@ -127,7 +127,7 @@ protected:
         p.UserData = QString::number(o.userData);
         p.DisplayMode = o.displayMode;
         QVariant userData(p.fullText());
-        DevComPtr dev = o.online ? DevComPtr(m_dev) : DevComPtr();
+        DevComPtr dev = o.online ? (m_device ? m_device : DevComPtr(m_dev)) : DevComPtr();
         forms::ScopedMsgBoxAnswer answers;
         dynamic_cast<IView*>(obj)->RefreshData(node, dev, userData);
         m_messages = answers.messages().size();
@@ -253,6 +253,8 @@ protected:
     }
 
     ScopedWaitClock m_clock;
+    // The device object openPage hands the page online (the simulated station's when empty).
+    DevComPtr m_device;
     std::unique_ptr<ScannedStation> m_scanned;
     qint64 m_stationNow = 0;
     QMetaObject::Connection m_clockConnection;

@@ -255,6 +255,33 @@ TEST(StepperDrive, ProcessDataPacking)
     EXPECT_EQ(packOutputs(0x05, -2, 0x0400, -1, -1, -1, false), (std::array<uint16_t, 3>{0x0005, 0xFFFE, 0x0400}));
 }
 
+// The output words as the coupler holds them give back what was packed into them, in every layout:
+// the page takes a drive it finds running.
+TEST(StepperDrive, OutputWordsUnpackedGiveWhatWasPacked)
+{
+    struct Case {
+        int32_t ctrl, velocity, extCtrl;
+        int ctrlBit, veloBit, extBit;
+        bool motorola;
+    };
+    for (const Case& c : {Case{0x01, 3000, 0x0200, 0, 8, 8, false}, Case{0x05, -2, 0x0400, 0, 8, 8, true},
+                          Case{0x01, -32768, 0x2600, 0, 0, 0, false}, Case{0x41, 32767, 0x0200, 0, 0, 0, true},
+                          Case{0x01, 16784, 0, -1, -1, -1, false}}) {
+        SCOPED_TRACE(std::to_string(c.velocity) + (c.motorola ? " motorola" : " intel") + " bits "
+                     + std::to_string(c.veloBit));
+        const auto words = packOutputs(c.ctrl, c.velocity, c.extCtrl, c.ctrlBit, c.veloBit, c.extBit, c.motorola);
+        const DriveOutputs back =
+            unpackOutputs({words[0], words[1], words[2]}, c.ctrlBit, c.veloBit, c.extBit, c.motorola);
+        EXPECT_EQ(back.ctrl, c.ctrl);
+        EXPECT_EQ(back.velocity, c.velocity);
+        EXPECT_EQ(back.extCtrl, c.extCtrl);
+    }
+    // The drive a user found running: R0 = 0x9001, R1 = 0x0041 in the byte-packed layout.
+    const DriveOutputs found = unpackOutputs({0x9001, 0x0041, 0}, 0, 8, 8, false);
+    EXPECT_EQ(found.ctrl, 0x01);
+    EXPECT_EQ(found.velocity, 0x4190);
+}
+
 TEST(StepperDrive, ErrorList)
 {
     EXPECT_EQ(errorInfoText(0x00FF, true), QStringLiteral("\nThere are actually no errors.\t\n"));

@@ -3,6 +3,7 @@
 #include <QDeadlineTimer>
 #include <QDir>
 #include <QFile>
+#include <QTest>
 
 namespace tvk::test {
 
@@ -103,6 +104,42 @@ int SimProcess::peek(int position, int table, int reg)
     if (!answer.startsWith(QLatin1String("ok ")))
         return -1;
     return answer.mid(3).toInt();
+}
+
+bool SimProcess::waitForStallEnd(int timeoutMs)
+{
+    const auto over = [this] {
+        const QString status = command(QStringLiteral("status"));
+        return status.startsWith(QLatin1String("ok ")) && status.contains(QStringLiteral(" stall=0"));
+    };
+    if (!QTest::qWaitFor(over, timeoutMs))
+        return false;
+    // Each transport serves what the stall held at its next step (every 10 ms).
+    QTest::qWait(50);
+    return true;
+}
+
+std::optional<std::vector<SimProcess::HeldRequest>> SimProcess::heldByLastStall()
+{
+    const QString answer = command(QStringLiteral("held"));
+    if (!answer.startsWith(QLatin1String("ok ")))
+        return std::nullopt;
+    std::vector<HeldRequest> held;
+    const QString list = answer.section(QStringLiteral(": "), 1);
+    for (const QString& entry : list.split(QStringLiteral("; "), Qt::SkipEmptyParts)) {
+        const QStringList w = entry.split(QLatin1Char(' '));
+        HeldRequest r;
+        r.text = entry;
+        if (w.size() == 5 && (w[0] == QLatin1String("read") || w[0] == QLatin1String("write"))) {
+            r.write = w[0] == QLatin1String("write");
+            r.position = w[1].toInt();
+            r.table = w[2].toInt();
+            r.first = w[3].toInt();
+            r.count = w[4].toInt();
+        }
+        held.push_back(r);
+    }
+    return held;
 }
 
 } // namespace tvk::test

@@ -1,6 +1,8 @@
 #pragma once
 // Runs tarvik-sim for a test fixture: starts it on a station file with a free TCP port and a link to
 // its pseudo-terminal, reads the device path and port it prints, and sends it console commands.
+#include <optional>
+#include <vector>
 #include <QProcess>
 #include <QString>
 #include <QStringList>
@@ -26,6 +28,17 @@ public:
     QString command(const QString& line);
     // A coupler table register or terminal channel register as the station holds it; -1 on error.
     int peek(int position, int table, int reg);
+    // The requests the station's last stall held (those that came during it, by the station's own
+    // clock), in the order it handled them when the stall ended; nullopt when it cannot tell.
+    struct HeldRequest {
+        QString text;   // as the station lists it
+        bool write = false;
+        int position = -1, table = -1, first = -1, count = 0;   // -1: not a register request
+    };
+    std::optional<std::vector<HeldRequest>> heldByLastStall();
+    // Waits (the window's loop going on) until the station's stall is over by its own clock and its
+    // transports have served what it held; false when it is not over within the time.
+    bool waitForStallEnd(int timeoutMs = 10000);
     // Ends the station's process at once, as a station switched off.
     void kill();
 

@@ -19,7 +19,7 @@ bool isTestSwitch(const char* name)
 {
     static const char* const kSwitches[] = {"TARVIK_BUILD_DIR=", "TARVIK_SOURCE_DIR=", "TARVIK_UPDATE_GOLDEN=",
                                             "TARVIK_SCREENSHOT_DIR=", "TARVIK_SHOTS_DIR=", "TARVIK_GFX_PICTURE=",
-                                            "TARVIK_TEST_FONTS="};
+                                            "TARVIK_TEST_FONTS=", "TARVIK_EMF_COLLECTION="};
     for (const char* s : kSwitches) {
         if (std::strncmp(name, s, std::strlen(s)) == 0)
             return true;

@@ -13,6 +13,7 @@
 
 #include "interfaces/DeviceFamily.h"
 #include "interfaces/DeviceObj.h"
+#include "platform/devcom/QueuedTransfers.h"
 
 namespace tvk::test {
 
@@ -29,7 +30,12 @@ public:
         return noted([&] { return m_inner->VbRegSyncWriteReq(p, t, f, n, c); });
     }
     int32_t PortOpen() override { return m_inner->PortOpen(); }
-    int32_t PortClose() override { return m_inner->PortClose(); }
+    // The live views' queue knows this object as the station: closing the line behind closes its too.
+    int32_t PortClose() override
+    {
+        const devcom::ClosingAs outer(this);
+        return m_inner->PortClose();
+    }
     ILinkParams* GetDeviceParamObj() override { return m_inner->GetDeviceParamObj(); }
     int32_t RegSyncReadReq(int32_t p, int32_t t, int32_t f, int32_t n, uint16_t* w) override
     {

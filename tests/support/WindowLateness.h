@@ -1,17 +1,20 @@
 #pragma once
 // How long the window's thread is held while something runs (a stall of the station, a log-out):
 // a precise 10 ms timer ticks on that thread, and every tick that comes later than its interval
-// after the one before counts by how much. The window keeps answering within kBoundMs; on a loaded
-// machine a tick also comes late for reasons of its own (up to 139 ms beyond the 10 ms were
-// measured, with 8 cores at a load of 21 and no request on the window's thread), so a test allows
-// allowedMs(): 250 ms, kTimeAllowance times that under a sanitizer. A window held by a transfer
-// waits for a time-out (500 ms and more), well beyond that.
+// after the one before counts by how much. The time the thread stood ready while the machine's
+// processors ran other work does not count (the kernel tells it for each thread): that is the
+// machine's load, not the program holding its window; what counts is the thread running something
+// else, or waiting (for a transfer, a lock, a sleep). The window keeps answering within kBoundMs; a
+// tick still comes a little late on a loaded machine, so a test allows allowedMs(): 250 ms,
+// kTimeAllowance times that under a sanitizer. A window held by a transfer waits for a time-out
+// (500 ms and more), well beyond that.
 //
 //   test::WindowLateness lateness;        // ticks from now on, in every event loop of the thread
 //   ... stall the station, log out, QTest::qWait ...
 //   lateness.stop();
 //   test::expectWindowAnswered(lateness, "through the log-out");
 #include <algorithm>
+#include <cstdio>
 #include <string>
 
 #include <QElapsedTimer>
@@ -21,6 +24,37 @@
 #include "support/Growth.h"
 
 namespace tvk::test {
+
+// The milliseconds the calling thread has stood ready to run while the processors ran other work,
+// since it began (the second field of the kernel's schedstat of the thread); 0 where the kernel does
+// not tell it.
+inline double readyWaitMs()
+{
+    std::FILE* f = std::fopen("/proc/thread-self/schedstat", "r");
+    if (!f)
+        return 0;
+    unsigned long long running = 0, waiting = 0;
+    const int read = std::fscanf(f, "%llu %llu", &running, &waiting);
+    std::fclose(f);
+    return read == 2 ? double(waiting) / 1.0e6 : 0;
+}
+
+// A clock of the calling thread that leaves out the time it stood ready while the processors ran
+// other work: what a wait or a piece of work of that thread took, whatever the machine's load.
+class ThreadClock {
+public:
+    ThreadClock() { restart(); }
+    void restart()
+    {
+        m_wall.start();
+        m_readyAtStart = readyWaitMs();
+    }
+    double elapsedMs() const { return std::max(0.0, double(m_wall.elapsed()) - (readyWaitMs() - m_readyAtStart)); }
+
+private:
+    QElapsedTimer m_wall;
+    double m_readyAtStart = 0;
+};
 
 class WindowLateness {
 public:
@@ -33,6 +67,7 @@ public:
     WindowLateness()
     {
         m_clock.start();
+        m_readyAtLast = readyWaitMs();
         m_timer.setTimerType(Qt::PreciseTimer);
         m_timer.setInterval(kTickMs);
         QObject::connect(&m_timer, &QTimer::timeout, [this] { tick(); });
@@ -69,7 +104,10 @@ private:
     void tick()
     {
         const qint64 now = m_clock.elapsed();
-        const qint64 late = now - m_last - kTickMs;
+        const double ready = readyWaitMs();
+        const qint64 waitedForAProcessor = qint64(ready - m_readyAtLast);
+        m_readyAtLast = ready;
+        const qint64 late = now - m_last - kTickMs - waitedForAProcessor;
         if (late > m_worst) {
             m_worst = late;
             m_worstAt = now;
@@ -81,6 +119,7 @@ private:
     QElapsedTimer m_clock;
     QTimer m_timer;
     qint64 m_last = 0;
+    double m_readyAtLast = 0;
     qint64 m_worst = 0;
     qint64 m_worstAt = 0;
     int m_ticks = 0;

@@ -311,6 +311,11 @@ TEST_F(ControllerSetting, FailedReadWritesNothingAndOfflineCallsNothing)
     EXPECT_FALSE(w->settingsRead());
     EXPECT_FALSE(control<QPushButton>(QStringLiteral("cmdApply"))->isEnabled());
     EXPECT_EQ(linkShown(w, 1), QStringLiteral("?"));
+    // Nothing not read is shown as read: no option chosen, no box ticked.
+    for (const QAbstractButton* b : w->findChildren<QAbstractButton*>()) {
+        if (b->objectName().startsWith(QLatin1String("chkNWx")) || b->objectName().startsWith(QLatin1String("optPlcTermbusUpdate")))
+            EXPECT_FALSE(b->isChecked()) << b->objectName().toStdString();
+    }
     m_dev->clearCalls();
     w->cmdApply_Click();
     EXPECT_TRUE(m_dev->calls().empty());

@@ -279,41 +279,34 @@ TEST_F(ProcData, ExitClosesAtTheNextTick)
     EXPECT_TRUE(QTest::qWaitFor([w] { return !w->isVisible(); }, static_cast<int>(3000 * tvk::test::kTimeAllowance)));
 }
 
-// Exit pressed while an output cell holds a text its register refuses (the focus still in the cell,
-// as when the button is pressed without moving it): the refusal is told once and the window stays
-// with the text in the cell; corrected, Exit writes it and closes.
-TEST_F(ProcData, ExitTakesTheCellBeingTypedAndARefusalKeepsTheWindow)
+// Exit pressed while an output cell is being typed (the focus still in the cell, as when the button
+// is pressed without moving it) closes as the window's close button does: the cell is dropped, a
+// number its register takes as well as one it refuses, without a box, and nothing is written.
+TEST_F(ProcData, ExitDropsTheCellBeingTyped)
 {
-    station().poke(0, 110, 2, 0x0102);
-    auto* w = openView();
-    w->UploadProcData();
-    w->activateWindow();
-    ASSERT_TRUE(QTest::qWaitForWindowActive(w));
-    auto* grid = control<QTableView>(QStringLiteral("tdbgOutData"));
-    control<QComboBox>(QStringLiteral("comboDataTyp1"))->setCurrentIndex(tools::ProcessDataFormats::Unsigned16);
-    const QModelIndex index = grid->model()->index(2, 1);
-    grid->setFocus();
-    grid->setCurrentIndex(index);
-    grid->edit(index);
-    auto* editor = qobject_cast<QLineEdit*>(grid->indexWidget(index));
-    ASSERT_NE(editor, nullptr);
-    editor->setFocus();
-    editor->selectAll();
-    QTest::keyClicks(editor, QStringLiteral("70000"));
-    {
+    for (const char* text : {"300", "70000"}) {
+        SCOPED_TRACE(text);
+        station().poke(0, 110, 2, 0x0102);
+        auto* w = openView();
+        w->UploadProcData();
+        w->activateWindow();
+        ASSERT_TRUE(QTest::qWaitForWindowActive(w));
+        auto* grid = control<QTableView>(QStringLiteral("tdbgOutData"));
+        control<QComboBox>(QStringLiteral("comboDataTyp1"))->setCurrentIndex(tools::ProcessDataFormats::Unsigned16);
+        const QModelIndex index = grid->model()->index(2, 1);
+        grid->setFocus();
+        grid->setCurrentIndex(index);
+        grid->edit(index);
+        auto* editor = qobject_cast<QLineEdit*>(grid->indexWidget(index));
+        ASSERT_NE(editor, nullptr);
+        editor->setFocus();
+        editor->selectAll();
+        QTest::keyClicks(editor, QString::fromLatin1(text));
         ScopedMsgBoxAnswer answers;
         click(QStringLiteral("cmdExit"));
-        QTest::qWait(100);
-        EXPECT_EQ(answers.messages().size(), 1);
-        EXPECT_TRUE(w->isVisible()) << "the window closed with the refused text";
+        EXPECT_TRUE(answers.messages().isEmpty()) << answers.messages().value(0).text.toStdString();
+        EXPECT_TRUE(QTest::qWaitFor([w] { return !w->isVisible(); }, static_cast<int>(3000 * tvk::test::kTimeAllowance)));
         EXPECT_EQ(callsOf(QStringLiteral("VbRegSyncWriteReq")), 0);
-        EXPECT_EQ(editor->text(), QStringLiteral("70000"));
+        EXPECT_EQ(reg(0, 110, 2), 0x0102);
     }
-    editor->selectAll();
-    QTest::keyClicks(editor, QStringLiteral("300"));
-    ScopedMsgBoxAnswer answers;
-    click(QStringLiteral("cmdExit"));
-    EXPECT_TRUE(answers.messages().isEmpty());
-    EXPECT_EQ(reg(0, 110, 2), 300);
-    EXPECT_TRUE(QTest::qWaitFor([w] { return !w->isVisible(); }, static_cast<int>(3000 * tvk::test::kTimeAllowance)));
 }

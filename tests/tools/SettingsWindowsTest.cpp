@@ -173,11 +173,19 @@ TEST_F(CommonSettings, AnEntryThatDoesNotFitItsRegisterIsRefusedAndNothingIsWrit
     EXPECT_EQ(control<QLineEdit>(QStringLiteral("fpWaitValue"), 0)->text(), QStringLiteral("500"));
 }
 
+// Settings not read show nothing as read: no option chosen, no box ticked, no number; and Apply writes
+// nothing.
 TEST_F(CommonSettings, FailedReadMarksTheViewAndApplyWritesNothing)
 {
     m_dev->failNext(QStringLiteral("VbRegSyncReadReq"), ComErrTimeout1);
     auto* w = openOnline();
     EXPECT_FALSE(w->registersRead());
+    for (const QAbstractButton* b : w->findChildren<QAbstractButton*>()) {
+        if (qobject_cast<const QCheckBox*>(b) || qobject_cast<const QRadioButton*>(b))
+            EXPECT_FALSE(b->isChecked()) << b->objectName().toStdString();
+    }
+    for (const char* field : {"fpMasterSlave", "fpSlaveMaster", "fpWaitValue_0", "fpWaitValue_1"})
+        EXPECT_EQ(w->findChild<QLineEdit*>(QLatin1String(field))->text(), QString()) << field;
     EXPECT_FALSE(control<QLabel>(QStringLiteral("lblState"))->text().isEmpty());
     EXPECT_FALSE(control<QPushButton>(QStringLiteral("cmdApply"))->isEnabled());
     m_dev->clearCalls();

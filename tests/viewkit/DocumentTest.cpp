@@ -86,7 +86,7 @@ TEST_F(DocumentTest, UnregisteredProgIdShowsThePlaceholderWithThePosition)
     EXPECT_TRUE(doc->oControl()->isVisible());
     EXPECT_EQ(control<QLabel>("lblPos")->text(), QStringLiteral("Pos:"));
     EXPECT_EQ(control<QLabel>("lblValuePos")->text(), QStringLiteral("5"));
-    EXPECT_EQ(control<QLabel>("lblValueType")->text(), QString());
+    EXPECT_EQ(control<QLabel>("lblValueType")->text(), QStringLiteral("QT2752-0000")) << "the device's type";
     EXPECT_EQ(control<QLabel>("lbl")->text(), QStringLiteral("Nicht verfügbar !"));
     EXPECT_EQ(control<QLabel>("lbl")->parent(), control<QGroupBox>("Frame1"));
     EXPECT_EQ(control<QPushButton>("cmdCancel")->text(), QStringLiteral("&Cancel"));
@@ -95,6 +95,24 @@ TEST_F(DocumentTest, UnregisteredProgIdShowsThePlaceholderWithThePosition)
     QTest::mouseClick(control<QPushButton>("cmdCancel"), Qt::LeftButton);
     processDeletes();
     EXPECT_TRUE(doc.isNull());
+}
+
+// A channel's or a box module's entry below its device names the device it belongs to.
+TEST(NotAvailable, TheTypeIsTheNameOfTheDeviceTheEntryBelongsTo)
+{
+    xml::Document station;
+    ASSERT_TRUE(station.loadXML(QStringLiteral(
+        "<Station><Devices><Device Name='QT9790' Pos='3'><Modules><Module Pos='1'><Channel Nr='2'/></Module></Modules>"
+        "</Device><Device Pos='4'/><Device Name='HV2951' Pos='0'><SubDevices><Device Name='' Pos='1'/></SubDevices></Device>"
+        "</Devices></Station>")));
+    EXPECT_EQ(app::clsNotAvailable::deviceName(station.selectSingleNode(QStringLiteral("//Channel"))), QStringLiteral("QT9790"));
+    EXPECT_EQ(app::clsNotAvailable::deviceName(station.selectSingleNode(QStringLiteral("//Module"))), QStringLiteral("QT9790"));
+    EXPECT_EQ(app::clsNotAvailable::deviceName(station.selectSingleNode(QStringLiteral("//Device[@Pos='4']"))), QString())
+        << "a device without a name leaves the type empty";
+    EXPECT_EQ(app::clsNotAvailable::deviceName(station.selectSingleNode(QStringLiteral("//SubDevices/Device"))),
+              QStringLiteral("HV2951"))
+        << "a box's built-in module is the box's";
+    EXPECT_EQ(app::clsNotAvailable::deviceName(xml::Node()), QString());
 }
 
 TEST_F(DocumentTest, PlaceholderForAMenuViewWithoutNode)

@@ -23,6 +23,7 @@
 #include "platform/forms/FileDialogs.h"
 #include "platform/forms/ControlNames.h"
 #include "platform/forms/Hourglass.h"
+#include "platform/forms/LongWords.h"
 #include "platform/forms/MsgBox.h"
 #include "viewkit/ScrolledWindow.h"
 
@@ -121,6 +122,12 @@ QVariant ScriptDialogBase::RefreshData(xml::Node& objDeviceNode, DevComPtr& objD
     return {};
 }
 
+// The name a folder of scripts has in the side bar: the coupler's in the interface's language.
+QString ScriptDialogBase::placeName(const QString& folder) const
+{
+    return folder == QLatin1String("Coupler") ? lang::pick(languageId(), QStringLiteral("Koppler"), folder) : folder;
+}
+
 bool ScriptDialogBase::fSelectScript(QString& path)
 {
     const QString title = scriptString(742, "Select a script-file");
@@ -132,12 +139,12 @@ bool ScriptDialogBase::fSelectScript(QString& path)
         // click away. Both folders have one name, so the side bar names them by whose they are.
         QDir().mkpath(m_kind.userFolder);
         folder = m_kind.userFolder;
-        const QString kind = QFileInfo(m_kind.subFolder).fileName();
+        const QString kind = placeName(QFileInfo(m_kind.subFolder).fileName());
         places = {{m_kind.userFolder, kind + lang::pick(languageId(), QStringLiteral(" (eigene)"), QStringLiteral(" (mine)"))},
                   {shipped, kind + lang::pick(languageId(), QStringLiteral(" (Beispiele)"), QStringLiteral(" (samples)"))}};
     } else {
         // The shipped scripts the choice opens in are a place of its side bar, named as such.
-        places = {{shipped, QFileInfo(m_kind.subFolder).fileName()
+        places = {{shipped, placeName(QFileInfo(m_kind.subFolder).fileName())
                                 + lang::pick(languageId(), QStringLiteral(" (Beispiele)"), QStringLiteral(" (samples)"))}};
     }
     // The kind's name and the patterns once: "Terminal XML Script (*.xml *.XML)".
@@ -205,7 +212,9 @@ void ScriptDialogBase::cmdBrowse_Click()
     m_script = scriptElement(*m_document);
     QString description;
     fGetScriptDesc(m_script, description);
-    m_txtDesc->setPlainText(description);
+    // A description of one long word is broken anywhere: at word boundaries its layout grows with
+    // the square of the word.
+    forms::setWrappedPlainText(m_txtDesc, description);
     scriptChanged();
 }
 

@@ -100,6 +100,7 @@ protected:
 
 private:
     bool fSelectScript(QString& path);
+    QString placeName(const QString& folder) const;
     void dropScript();
     void setBusy(bool busy);
 

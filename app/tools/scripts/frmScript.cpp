@@ -1,12 +1,13 @@
 #include "app/tools/scripts/frmScript.h"
 
+#include "platform/forms/DecimalSeparator.h"
+
 #include <algorithm>
 
 #include <QFileInfo>
 #include <QKeyEvent>
 #include <QLabel>
 #include <QPushButton>
-#include <QTextCursor>
 #include <QTextDocument>
 #include <QTextEdit>
 
@@ -81,6 +82,11 @@ frmScript::frmScript(QWidget* parent) : ToolWindow(parent)
                                    QStringLiteral("Speichere Koppler Script Datei V4 (*.xml)"), 5100, 1020, 3660, 375);
     m_richtxtInit = forms::makeControl<QTextEdit>(c, QStringLiteral("richtxtInit"), 120, 1560, 8640, 4440);
     m_richtxtInit->setAcceptRichText(false);
+    // The text is coloured as XML line by line as it changes: a key typed colours its own line.
+    QFont font(kFont);
+    font.setPointSize(kFontSize);
+    m_richtxtInit->setFont(font);
+    new app::modHighlight::XmlHighlighter(m_richtxtInit->document());
     m_richtxtInit->setLineWrapMode(QTextEdit::NoWrap);
     // Tab moves on from the script text, as from every other control: it types no tab.
     m_richtxtInit->setTabChangesFocus(true);
@@ -92,7 +98,6 @@ frmScript::frmScript(QWidget* parent) : ToolWindow(parent)
     connect(m_cmdTSISpeichern, &QPushButton::clicked, this, &frmScript::cmdTSISpeichern_Click);
     connect(m_cmdCSISpeichern, &QPushButton::clicked, this, &frmScript::cmdCSISpeichern_Click);
     connect(m_cmdBeenden, &QPushButton::clicked, this, &frmScript::cmdBeenden_Click);
-    connect(m_richtxtInit, &QTextEdit::textChanged, this, &frmScript::richtxtInit_Change);
 
     if (english())
         InitLanguage();
@@ -141,9 +146,10 @@ void frmScript::open(bool coupler)
     } else {
         // The shipped sample of the kind is offered beside the data folder it opens in.
         const QString kind = coupler ? QStringLiteral("Coupler") : QStringLiteral("Terminal");
+        const QString shown = coupler ? lang::pick(languageId(), QStringLiteral("Koppler"), kind) : kind;
         const forms::DialogPlace samples{
             app::clsCommon::instance().PathFolderResCommon() + QStringLiteral("/Scripts/") + kind,
-            kind + lang::pick(languageId(), QStringLiteral(" (Beispiele)"), QStringLiteral(" (samples)"))};
+            shown + lang::pick(languageId(), QStringLiteral(" (Beispiele)"), QStringLiteral(" (samples)"))};
         const QString title = coupler ? lang::pick(languageId(), QStringLiteral("Koppler-Skriptdatei öffnen"),
                                                    QStringLiteral("Open Coupler Script File"))
                                       : lang::pick(languageId(), QStringLiteral("Klemmen-Skriptdatei öffnen"),
@@ -162,7 +168,7 @@ void frmScript::open(bool coupler)
         return;
     }
     const QString name = scriptName(m_iniPath);
-    const QString stamp = buildStamp(clock() ? clock()() : QDateTime::currentDateTime(), QLocale());
+    const QString stamp = buildStamp(clock() ? clock()() : QDateTime::currentDateTime(), forms::interfaceDateLocale(languageId()));
     m_converted = coupler ? convertCouplerScript(ini, name, stamp) : convertTerminalScript(ini, name, stamp);
     m_richtxtInit->setPlainText(m_converted);
 }
@@ -229,19 +235,6 @@ void frmScript::keyPressEvent(QKeyEvent* event)
         return;
     }
     ToolWindow::keyPressEvent(event);
-}
-
-void frmScript::richtxtInit_Change()
-{
-    QTextCursor cursor = m_richtxtInit->textCursor();
-    const int anchor = cursor.anchor();
-    const int position = cursor.position();
-    app::modHighlight::fHighlightText(m_richtxtInit, kFont, kFontSize, 0);
-    cursor = m_richtxtInit->textCursor();
-    const int end = static_cast<int>(m_richtxtInit->document()->characterCount()) - 1;
-    cursor.setPosition(std::min(anchor, end));
-    cursor.setPosition(std::min(position, end), QTextCursor::KeepAnchor);
-    m_richtxtInit->setTextCursor(cursor);
 }
 
 } // namespace tvk::tools::scripts

@@ -1,6 +1,7 @@
 #pragma once
 // The conversion of old INI register scripts (terminal "*.tsi", coupler "*.csi") into XML scripts.
-// Opening a file converts it at once and shows the result coloured as XML; a save button writes
+// Opening a file converts it at once and shows the result coloured as XML (each line coloured as it
+// changes, so typing into a long result costs what typing into a short one does); a save button writes
 // the text of the last conversion, whichever kind it was, to an XML file. It never touches a device.
 #include <functional>
 #include <optional>
@@ -50,7 +51,6 @@ private:
     void open(bool coupler);
     void save(const QString& filter);
     QString saveTitle(const QString& filter) const;
-    void richtxtInit_Change();
 
     QString m_iniPath;
     QString m_converted;

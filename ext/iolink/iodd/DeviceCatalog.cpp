@@ -10,6 +10,7 @@
 #include "ext/iolink/iodd/IoddXml.h"
 #include "ext/iolink/master/NumberText.h"
 #include "platform/paths/AppPaths.h"
+#include "platform/registry/RegAccess.h"
 
 namespace tvk::iolink {
 
@@ -147,7 +148,29 @@ size_t DeviceCatalog::appendEntries(const xml::Document& doc, const QString& fil
     return out.size() - before;
 }
 
-void DeviceCatalog::LoadCatalog()
+void DeviceCatalog::LoadCatalog(const std::function<void(int done, int total)>& progress)
+{
+    // The catalogue grows with the folder (a single IODD may hold ten megabytes): it is read beside
+    // the window, which shows how far it got.
+    if (!besideWindow) {
+        loadHere(progress);
+        return;
+    }
+    const bool german = LanguageHelper::current() == 7;
+    runBesideWindow(messageOwner, QStringLiteral("dlgCatalogProgress"),
+                    german ? QStringLiteral("Die Gerätebeschreibungen des IODD-Ordners werden gelesen ...")
+                           : QStringLiteral("Reading the device descriptions of the IODD folder ..."),
+                    [this, &progress](const ImportProgress& shown) {
+                        loadHere([&](int done, int total) {
+                            if (shown)
+                                shown(done, total);
+                            if (progress)
+                                progress(done, total);
+                        });
+                    });
+}
+
+void DeviceCatalog::loadHere(const std::function<void(int done, int total)>& progress)
 {
     catalogLoaded = true;
     catalog.clear();
@@ -155,19 +178,28 @@ void DeviceCatalog::LoadCatalog()
     catalog.push_back(standardEntry("dig in", 1, 0));
     catalog.push_back(standardEntry("dig out", 0, 1));
     m_entryFolder.assign(catalog.size(), 0);
+    // The files of every folder first, so that the progress knows how many there are.
     QSet<QString> seen;
+    std::vector<std::pair<size_t, QString>> files;
     for (size_t f = 0; f < m_folders.size(); ++f) {
         const QDir dir(m_folders[f]);
         for (const QString& name : dir.entryList({QStringLiteral("*.xml")}, QDir::Files, QDir::Name)) {
             if (!name.endsWith(QLatin1String(".xml")) || seen.contains(name))
                 continue;
             seen.insert(name);
-            xml::Document doc;
-            if (!doc.load(dir.filePath(name)))
-                continue;
+            files.emplace_back(f, name);
+        }
+    }
+    const int total = static_cast<int>(files.size());
+    for (int i = 0; i < total; ++i) {
+        const auto& [f, name] = files[static_cast<size_t>(i)];
+        xml::Document doc;
+        if (doc.load(QDir(m_folders[f]).filePath(name))) {
             const size_t added = appendEntries(doc, name, m_folders[f], catalog);
             m_entryFolder.insert(m_entryFolder.end(), added, f);
         }
+        if (progress)
+            progress(i + 1, total);
     }
 }
 
@@ -176,7 +208,22 @@ bool DeviceCatalog::ParseEntry(size_t entry, IOLINKDEVICEDESCRIPTION& descriptio
     if (entry >= catalog.size())
         return false;
     IOLINKDEVICEDESCRIPTION parsed = catalog[entry];
-    if (!ParseIoddDescription(owner, parsed, folderOf(entry)))
+    // The whole file is parsed beside the window, as the catalogue is read; a refusal is told here.
+    bool ok = false;
+    QString why;
+    if (besideWindow) {
+        const bool german = LanguageHelper::current() == 7;
+        runBesideWindow(owner, QStringLiteral("dlgParseProgress"),
+                        (german ? QStringLiteral("Die Gerätebeschreibung %1 wird gelesen ...")
+                                : QStringLiteral("Reading the device description %1 ..."))
+                            .arg(parsed.fileName),
+                        [&](const ImportProgress&) { ok = parseIoddDescriptionQuietly(parsed, folderOf(entry), &why); });
+    } else {
+        ok = parseIoddDescriptionQuietly(parsed, folderOf(entry), &why);
+    }
+    if (!why.isEmpty())
+        showIoddParseError(owner, why);
+    if (!ok)
         return false;
     parsed.portSetting = 0;
     description = std::move(parsed);

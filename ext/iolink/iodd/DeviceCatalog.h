@@ -2,6 +2,7 @@
 // The IO-Link device catalogue: one entry per device variant of every usable IODD file in the IODD
 // folder, after the two standard entries for digital input and output. The catalogue dialog shows
 // it; the port scan finds a device in it by its identifiers.
+#include <functional>
 #include <vector>
 #include <QString>
 
@@ -24,16 +25,23 @@ public:
     std::vector<IOLINKDEVICEDESCRIPTION> catalog;
     bool catalogLoaded = false;
     QWidget* messageOwner = nullptr;
+    // Whether the files are read beside the window (see LoadCatalog); false reads them in place, on
+    // the calling thread (a measure of the reading itself).
+    bool besideWindow = true;
 
-    // Scans the folders (once per object is what callers rely on).
-    void LoadCatalog();
+    // Scans the folders (once per object is what callers rely on). Called on the window's thread,
+    // the files are read and parsed beside the window (runBesideWindow), the progress shown in a
+    // dialog of messageOwner ("dlgCatalogProgress"); progress is called after each file (done of
+    // total) on the thread that reads them.
+    void LoadCatalog(const std::function<void(int done, int total)>& progress = {});
     // Replaces the description by the first entry with the same non-zero vendor and device
     // identifiers, keeping its portSetting, parsed fully from its file; true when it was. Without
     // such an entry, or when its file is missing, cannot be read or is refused (the parse tells
-    // why), the description stays as it was: nothing of that file reaches it.
+    // why, in a box of messageOwner), the description stays as it was: nothing of that file reaches it.
     bool FindByIds(IOLINKDEVICEDESCRIPTION& description);
     // The entry parsed fully from its file into description (its portSetting 0); false, with the
-    // description unchanged, when the file is missing, cannot be read or is refused.
+    // description unchanged, when the file is missing, cannot be read or is refused (a box of owner
+    // says why). The file is parsed beside the window as the catalogue is read.
     bool ParseEntry(size_t entry, IOLINKDEVICEDESCRIPTION& description, QWidget* owner) const;
 
     // The IODD folder (where an import writes); the folder an entry's file lies in.
@@ -49,6 +57,8 @@ public:
                                 std::vector<IOLINKDEVICEDESCRIPTION>& out);
 
 private:
+    void loadHere(const std::function<void(int done, int total)>& progress);
+
     std::vector<QString> m_folders;
     std::vector<size_t> m_entryFolder;   // for each entry of catalog, its folder in m_folders
 };

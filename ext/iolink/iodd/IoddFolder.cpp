@@ -4,6 +4,7 @@
 #include <atomic>
 #include <vector>
 
+#include <QApplication>
 #include <QCoreApplication>
 #include <QDir>
 #include <QFile>
@@ -25,6 +26,7 @@
 #include "platform/forms/MsgBox.h"
 #include "platform/paths/AppPaths.h"
 #include "platform/registry/RegAccess.h"
+#include "platform/wait/OffWindow.h"
 
 namespace tvk::iolink {
 
@@ -451,6 +453,55 @@ QProgressDialog* startImport(QWidget* owner, const QString& path, const QString&
     });
     worker->start();
     return dialog;
+}
+
+void runBesideWindow(QWidget* owner, const QString& objectName, const QString& label,
+                     const std::function<void(const ImportProgress& progress)>& work)
+{
+    if (!wait::onWindowThread()) {
+        work({});
+        return;
+    }
+    QPointer<QProgressDialog> dialog;
+    if (qobject_cast<QApplication*>(QCoreApplication::instance())) {
+        dialog = new QProgressDialog(owner);
+        dialog->setObjectName(objectName);
+        dialog->setWindowTitle(QStringLiteral("IO-Link"));
+        dialog->setLabelText(label);
+        dialog->setCancelButton(nullptr);
+        dialog->setRange(0, 0);
+        // Not modal: the user's input waits anyway, and a modal dialog's update would run it.
+        dialog->setWindowModality(Qt::NonModal);
+        dialog->setMinimumDuration(kProgressAfterMs);
+    }
+    // As the import's: a step is posted only when the one before was shown.
+    struct Progress {
+        std::atomic<int> done{0};
+        std::atomic<int> total{0};
+        std::atomic<bool> posted{false};
+    };
+    auto step = std::make_shared<Progress>();
+    const ImportProgress progress = [dialog, step](int done, int total) {
+        step->total.store(total);
+        step->done.store(done);
+        if (!dialog || step->posted.exchange(true))
+            return;
+        QMetaObject::invokeMethod(
+            qApp,
+            [dialog, step] {
+                step->posted.store(false);
+                if (dialog && step->total.load() > 0) {
+                    dialog->setMaximum(step->total.load());
+                    dialog->setValue(step->done.load());
+                }
+            },
+            Qt::QueuedConnection);
+    };
+    struct Dialog {
+        QPointer<QProgressDialog>& shown;
+        ~Dialog() { delete shown.data(); }
+    } closed{dialog};
+    wait::offWindowThread([&] { work(progress); });
 }
 
 void ImportDeviceDescription(QWidget* owner)

@@ -68,4 +68,14 @@ QProgressDialog* startImport(QWidget* owner, const QString& path, const QString&
 // The interactive import: a file dialog, then startImport into the IODD folder.
 void ImportDeviceDescription(QWidget* owner);
 
+// Work that grows with the IODD folder (reading the catalogue, parsing a device's IODD), run beside
+// the window: on a thread of its own while the window goes on painting and its timers run (the
+// user's input waits for the end, as it waits for a station request). A progress dialog of the
+// owner (objectName, label) shows once the work takes longer than kProgressAfterMs; progress
+// reports how far the work got (a total of 0 shows it busy). Off the window's thread the work runs
+// in place. The work holds nothing of the window; an exception it raised is raised again here.
+inline constexpr int kProgressAfterMs = 300;
+void runBesideWindow(QWidget* owner, const QString& objectName, const QString& label,
+                     const std::function<void(const ImportProgress& progress)>& work);
+
 } // namespace tvk::iolink

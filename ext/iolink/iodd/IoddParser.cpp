@@ -541,8 +541,10 @@ QString parseIoddDocument(const xml::Document& doc, const xml::Document& standar
     return run.refusal();
 }
 
-bool ParseIoddDescription(QWidget* owner, IOLINKDEVICEDESCRIPTION& d, const QString& folder)
+bool parseIoddDescriptionQuietly(IOLINKDEVICEDESCRIPTION& d, const QString& folder, QString* why)
 {
+    if (why)
+        why->clear();
     d.clearParsed();
     if (d.fileName.isEmpty())
         return true;
@@ -567,8 +569,8 @@ bool ParseIoddDescription(QWidget* owner, IOLINKDEVICEDESCRIPTION& d, const QStr
                 source = QString::fromUtf8(lines[e.line - 1]).trimmed();
             filePos += qMax(e.column - 1, 0);
         }
-        forms::MsgBox::show(owner, parseErrorText(path, e.reason, source, 0xC00CE000u, filePos, e.line, e.column),
-                            QStringLiteral("Error Parsing Xml"), forms::MsgBox::Icon::None, forms::MsgBox::Buttons::Ok);
+        if (why)
+            *why = parseErrorText(path, e.reason, source, 0xC00CE000u, filePos, e.line, e.column);
         return false;
     }
     xml::Document standard;
@@ -577,9 +579,23 @@ bool ParseIoddDescription(QWidget* owner, IOLINKDEVICEDESCRIPTION& d, const QStr
     const QString refused = parseIoddDocument(doc, standard, d);
     if (refused.isEmpty())
         return true;
-    forms::MsgBox::show(owner, QStringLiteral("Error parsing descriptions! '%1'\n%2").arg(QFileInfo(path).fileName(), refused),
-                        QStringLiteral("Error Parsing Xml"), forms::MsgBox::Icon::None, forms::MsgBox::Buttons::Ok);
+    if (why)
+        *why = QStringLiteral("Error parsing descriptions! '%1'\n%2").arg(QFileInfo(path).fileName(), refused);
     return false;
+}
+
+void showIoddParseError(QWidget* owner, const QString& why)
+{
+    forms::MsgBox::show(owner, why, QStringLiteral("Error Parsing Xml"), forms::MsgBox::Icon::None, forms::MsgBox::Buttons::Ok);
+}
+
+bool ParseIoddDescription(QWidget* owner, IOLINKDEVICEDESCRIPTION& d, const QString& folder)
+{
+    QString why;
+    const bool parsed = parseIoddDescriptionQuietly(d, folder, &why);
+    if (!why.isEmpty())
+        showIoddParseError(owner, why);
+    return parsed;
 }
 
 } // namespace tvk::iolink

@@ -40,6 +40,11 @@ inline constexpr int kMaxParsedEntries = 100000;
 // describes (or it names no file), false when the file was missing, unreadable or refused: the
 // caller then keeps nothing of the file, not even the identity its catalogue entry gave.
 bool ParseIoddDescription(QWidget* owner, IOLINKDEVICEDESCRIPTION& description, const QString& folder);
+// The same without a box, for any thread: why is set to the box's text when the file could not be
+// read or was refused (and left empty when it was missing or named no plain file).
+bool parseIoddDescriptionQuietly(IOLINKDEVICEDESCRIPTION& description, const QString& folder, QString* why);
+// The box ParseIoddDescription shows with such a text.
+void showIoddParseError(QWidget* owner, const QString& why);
 
 // The same on a document already loaded (the fuzz target and tests use it); standardDefinitions
 // may be an empty document. Returns why the file is refused (the description's parsed members

@@ -4,6 +4,7 @@
 // terminal QT6004 in the main program) and the operations that load and store the port
 // configuration and read and write device data.
 #include <array>
+#include <optional>
 #include <cstdint>
 #include <functional>
 #include <QString>
@@ -120,10 +121,20 @@ public:
     QString terminalBusModeAfter(int16_t before) const;
     // Whether the port configuration was read whole from the terminal's registers (register mode).
     bool portConfigurationRead() const { return m_portsRead; }
+    // What a port's mode register (R41) holds as the port setting bits: as read, or as a write of the
+    // port that went through whole left it; not known after a write of it whose answer was lost.
+    std::optional<int32_t> heldSetting(int port) const;
+    // How far the last write of a port got when it stopped: nothing written, some registers written,
+    // or every register sent with the answer of the last one lost (the terminal may hold them all).
+    enum class PortWrite : uint8_t { None, Part, AllSentLastUnanswered };
+    PortWrite portWriteStopped(int port) const { return m_portWrite[static_cast<size_t>(port & 3)]; }
     // Why a register write of the port configuration was not done, for a message, what being "R35"
     // or "the page select R4 = 5": "the QT6004 did not take R35 (ComErrRegResponse)", or "R35: no
     // usable answer (ComErrTimeout1); the station may have taken the write".
     static QString registerWriteFailure(const QString& what, int32_t code);
+    // The head of a message on the interface code (to code) after a write that failed: "YBus
+    // Interface not changed to code 4", or "perhaps changed" when the write's answer was lost.
+    QString terminalBusModeHead(const QString& verb, int16_t code, int32_t result) const;
 
     // The configuration in the host's tree-item XML (host mode). Without a tree item, or when the
     // host gives no description, these raise a ComError.
@@ -167,6 +178,9 @@ private:
     bool m_portsRead = false;
     int m_busWriteRegister = 0;   // the register of SetTerminalBusMode's last write
     bool m_busModeKnown = true;   // terminalBusMode is the terminal's code
+    std::array<int32_t, 4> m_heldSetting{};   // heldSetting()
+    std::array<bool, 4> m_heldKnown{};
+    std::array<PortWrite, 4> m_portWrite{};
 
     TVK_NODISCARD uint32_t hostRequest(bool write, const PexilAddress& address, uint32_t indexGroup, uint32_t indexOffset,
                          uint32_t length, uint8_t* buffer, const uint8_t* data);

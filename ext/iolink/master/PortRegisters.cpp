@@ -154,8 +154,19 @@ bool CGxExtPP::ReadPortRegisters()
         lastRead[static_cast<size_t>(n)] = PortRegisterBlock::of(d);
         catalog.FindByIds(d);
         d.portSetting = setting;
+        m_heldSetting[static_cast<size_t>(n)] = setting;
+        m_heldKnown[static_cast<size_t>(n)] = true;
+        m_portWrite[static_cast<size_t>(n)] = PortWrite::None;
     }
     return true;
+}
+
+std::optional<int32_t> CGxExtPP::heldSetting(int port) const
+{
+    const auto n = static_cast<size_t>(port & 3);
+    if (!m_heldKnown[n])
+        return std::nullopt;
+    return m_heldSetting[n];
 }
 
 QString CGxExtPP::registerWriteFailure(const QString& what, int32_t code)
@@ -240,6 +251,15 @@ bool CGxExtPP::WritePortRegisters()
             for (const auto& [reg, value] : writes) {
                 const int32_t rc = writeReg(reg, value);
                 if (rc != ComErrNo) {
+                    // The mode register written without an answer: every register went out, and what
+                    // the terminal holds of the setting is not known; stopped before it, the setting
+                    // is as it was.
+                    const bool last = reg == writes.back().first;
+                    if (last && comErrAnswerLost(rc))
+                        m_heldKnown[static_cast<size_t>(n)] = false;
+                    m_portWrite[static_cast<size_t>(n)] = last && comErrAnswerLost(rc) ? PortWrite::AllSentLastUnanswered
+                                                          : written.isEmpty() && !comErrAnswerLost(rc) ? PortWrite::None
+                                                                                                        : PortWrite::Part;
                     portWriteError(messageOwner,
                                    QStringLiteral("Port%1 not written whole: %2%3. Nothing more was written; the changes "
                                                   "stay to be written.")
@@ -254,6 +274,9 @@ bool CGxExtPP::WritePortRegisters()
             // Written whole: the change is done, and the registers hold what was written.
             d.portSetting &= ~port::portChanged;
             lastRead[static_cast<size_t>(n)] = PortRegisterBlock::of(d);
+            m_heldSetting[static_cast<size_t>(n)] = d.portSetting;
+            m_heldKnown[static_cast<size_t>(n)] = true;
+            m_portWrite[static_cast<size_t>(n)] = PortWrite::None;
         }
         totalBits += lengthCodeBits(d.pdInLengthCode);
         totalBits = (totalBits + 7) / 8 * 8;
@@ -280,10 +303,11 @@ bool CGxExtPP::WritePortRegisters()
     }
     if (needed != terminalBusMode && terminalBusMode != 3) {
         const int16_t before = terminalBusMode;
-        if (const QString failure = terminalBusModeFailure(SetTerminalBusMode(static_cast<int16_t>(needed))); !failure.isEmpty()) {
-            portWriteError(messageOwner, QStringLiteral("YBus Interface not changed to code %1: %2. %3")
-                                             .arg(needed)
-                                             .arg(failure, terminalBusModeAfter(before)));
+        const int32_t result = SetTerminalBusMode(static_cast<int16_t>(needed));
+        if (const QString failure = terminalBusModeFailure(result); !failure.isEmpty()) {
+            portWriteError(messageOwner, QStringLiteral("%1: %2. %3")
+                                             .arg(terminalBusModeHead(QStringLiteral("changed"), static_cast<int16_t>(needed), result),
+                                                  failure, terminalBusModeAfter(before)));
             return false;
         }
         forms::MsgBox::show(messageOwner, QStringLiteral("YBus Interface changed"), QStringLiteral("Info"),
@@ -343,6 +367,13 @@ QString CGxExtPP::terminalBusModeAfter(int16_t before) const
                               "change.")
             .arg(before);
     return QStringLiteral("It counts as code %1 until it is written.").arg(before);
+}
+
+QString CGxExtPP::terminalBusModeHead(const QString& verb, int16_t code, int32_t result) const
+{
+    // R32 written without an answer: the terminal may hold the new code.
+    const bool perhaps = comErrAnswerLost(result) && m_busWriteRegister == 32;
+    return QStringLiteral("YBus Interface %1 %2 to code %3").arg(perhaps ? QStringLiteral("perhaps") : QStringLiteral("not"), verb).arg(code);
 }
 
 QString CGxExtPP::terminalBusModeFailure(int32_t result) const

@@ -68,6 +68,8 @@ dlgDeviceCatalog::dlgDeviceCatalog(QWidget* parent)
 
 void dlgDeviceCatalog::buildTree()
 {
+    // Read beside the window, its progress shown over the page that opens the catalogue.
+    catalog.messageOwner = parentWidget();
     if (!catalog.catalogLoaded)
         catalog.LoadCatalog();
     auto* none = new QTreeWidgetItem(m_tree, {QStringLiteral("none")});

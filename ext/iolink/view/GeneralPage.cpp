@@ -1,6 +1,7 @@
 #include "ext/iolink/view/GeneralPage.h"
 
 #include <algorithm>
+#include <utility>
 
 #include <QFileInfo>
 
@@ -167,9 +168,14 @@ void dlgIOLinkGen::ShowPortDevices()
     // none has (a port write that stopped half way leaves them mixed: neither), the fixed
     // interface neither on nor off while its code is not known.
     int optimizedPorts = 0;
-    for (const IOLINKDEVICEDESCRIPTION& d : m_master.ports)
-        optimizedPorts += (d.portSetting & port::optimizedMode) ? 1 : 0;
-    const bool mixed = bus && optimizedPorts != 0 && optimizedPorts != 4;
+    bool unknown = false;
+    for (int n = 0; n < 4; ++n) {
+        // What the terminal holds, not a change still to be written (a port write that stopped).
+        const std::optional<int32_t> held = bus ? m_master.heldSetting(n) : m_master.ports[static_cast<size_t>(n)].portSetting;
+        unknown = unknown || !held;
+        optimizedPorts += held && (*held & port::optimizedMode) ? 1 : 0;
+    }
+    const bool mixed = bus && (unknown || (optimizedPorts != 0 && optimizedPorts != 4));
     m_optimized->setTristate(mixed);
     m_optimized->setCheckState(mixed ? Qt::PartiallyChecked : optimizedPorts == 4 ? Qt::Checked : Qt::Unchecked);
     const bool codeKnown = !bus || m_master.terminalBusModeKnown();
@@ -211,7 +217,7 @@ void dlgIOLinkGen::OnCatalog(int n)
         if (dialog.exec() == QDialog::Accepted) {
             forms::Hourglass busy;
             IOLINKDEVICEDESCRIPTION& d = m_master.ports[static_cast<size_t>(n)];
-            d = dialog.selectedDescription;
+            d = std::move(dialog.selectedDescription);   // a description of thousands of variables is not copied
             d.portSetting = assignedSetting(d.ioLinkRevision, d.minCycleTimeCode);
             ignoreResult(m_master.ApplyPortConfiguration(), CGxExtPP::kToldByTheMaster);
         }
@@ -326,12 +332,13 @@ void dlgIOLinkGen::OnFixed14ByteYBus()
         forms::Hourglass wait;
         const int16_t code = fixed ? 3 : 1;
         const int16_t before = m_master.terminalBusMode;
-        const QString failure = m_master.terminalBusModeFailure(m_master.SetTerminalBusMode(code));
+        const int32_t result = m_master.SetTerminalBusMode(code);
+        const QString failure = m_master.terminalBusModeFailure(result);
         wait.release();
         if (!failure.isEmpty()) {
-            forms::MsgBox::show(this, QStringLiteral("YBus Interface not set to code %1: %2. %3")
-                                          .arg(code)
-                                          .arg(failure, m_master.terminalBusModeAfter(before)),
+            forms::MsgBox::show(this, QStringLiteral("%1: %2. %3")
+                                          .arg(m_master.terminalBusModeHead(QStringLiteral("set"), code, result), failure,
+                                               m_master.terminalBusModeAfter(before)),
                                 QStringLiteral("QT6004 Error"), forms::MsgBox::Icon::Critical);
             return;
         }

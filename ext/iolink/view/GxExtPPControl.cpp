@@ -28,7 +28,8 @@ GxExtPP::~GxExtPP()
 {
     // A close writes nothing: changes that a port write left unwritten are dropped, and said so.
     if (const QString dropped = droppedChangesText(m_master, LanguageHelper::current()); !dropped.isEmpty())
-        reportLine(dropped);
+        for (const QString& line : dropped.split(u'\n'))
+            reportLine(line);
     // The pages borrow the master object: they go before it.
     delete m_sheet;
 }
@@ -37,21 +38,45 @@ QString droppedChangesText(const CGxExtPP& master, int32_t languageId)
 {
     if (!master.registerMode || master.hostMode)
         return {};
-    QStringList ports;
-    for (size_t n = 0; n < master.ports.size(); ++n)
-        if (master.ports[n].portSetting & port::portChanged)
-            ports << QStringLiteral("Port%1").arg(n + 1);
-    if (ports.isEmpty())
-        return {};
-    return lang::pick(languageId,
-                      QStringLiteral("IO-Link-Master Pos %1: die Änderungen von %2 waren noch nicht ins QT6004 geschrieben; "
-                                     "sie wurden beim Schließen verworfen, das QT6004 behält, was es hält.")
-                          .arg(master.position)
-                          .arg(ports.join(QStringLiteral(", "))),
-                      QStringLiteral("IO-Link master Pos %1: the changes of %2 were not yet written to the QT6004; closing "
-                                     "dropped them, the QT6004 keeps what it holds.")
-                          .arg(master.position)
-                          .arg(ports.join(QStringLiteral(", "))));
+    // The ports whose changes closing drops, by how far their last write got.
+    QStringList notWritten;
+    QStringList inPart;
+    QStringList unconfirmed;   // every register sent, the answer of the last lost
+    for (size_t n = 0; n < master.ports.size(); ++n) {
+        if (!(master.ports[n].portSetting & port::portChanged))
+            continue;
+        const QString name = QStringLiteral("Port%1").arg(n + 1);
+        switch (master.portWriteStopped(static_cast<int>(n))) {
+        case CGxExtPP::PortWrite::None: notWritten << name; break;
+        case CGxExtPP::PortWrite::Part: inPart << name; break;
+        case CGxExtPP::PortWrite::AllSentLastUnanswered: unconfirmed << name; break;
+        }
+    }
+    const auto line = [&](const QStringList& ports, const char* german, const char* english) {
+        return lang::pick(languageId, QString::fromUtf8(german), QString::fromUtf8(english))
+            .arg(master.position)
+            .arg(ports.join(QStringLiteral(", ")));
+    };
+    QStringList lines;
+    if (!notWritten.isEmpty())
+        lines << line(notWritten,
+                      "IO-Link-Master Pos %1: die Änderungen von %2 waren noch nicht ins QT6004 geschrieben; sie wurden "
+                      "beim Schließen verworfen, das QT6004 behält, was es hält.",
+                      "IO-Link master Pos %1: the changes of %2 were not yet written to the QT6004; closing dropped them, "
+                      "the QT6004 keeps what it holds.");
+    if (!inPart.isEmpty())
+        lines << line(inPart,
+                      "IO-Link-Master Pos %1: die Änderungen von %2 wurden nur zum Teil ins QT6004 geschrieben; der Rest "
+                      "wurde beim Schließen verworfen.",
+                      "IO-Link master Pos %1: the changes of %2 were written to the QT6004 only in part; closing dropped "
+                      "the rest.");
+    if (!unconfirmed.isEmpty())
+        lines << line(unconfirmed,
+                      "IO-Link-Master Pos %1: die Register von %2 wurden alle geschrieben, nur die Antwort auf das letzte "
+                      "fehlt: das QT6004 hält die Änderungen vielleicht.",
+                      "IO-Link master Pos %1: every register of %2 was written, only the answer to the last is missing: "
+                      "the QT6004 may hold the changes.");
+    return lines.join(u'\n');
 }
 
 QVariant GxExtPP::RefreshData(xml::Node& objDeviceNode, DevComPtr& objDevCom, QVariant&)

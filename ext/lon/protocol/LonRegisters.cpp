@@ -55,8 +55,16 @@ QString transferErrorText(int code, int32_t deviceCode)
     if (!comErrAnswerLost(deviceCode))
         return errorText(code);
     switch (code) {
+    case kErrCodeWord:
+        return QStringLiteral("sorry, the code word that opens the registers: %1.").arg(answerLostText(deviceCode, 9));
+    case kErrPage:
+        return QStringLiteral("sorry, the page select: %1.").arg(answerLostText(deviceCode, 9));
     case kErrStartDownload:
         return QStringLiteral("sorry, the start of the download: %1.").arg(answerLostText(deviceCode, 9));
+    case kErrDownloadTimeout:
+        return QStringLiteral("sorry, a pair of the download: %1.").arg(answerLostText(deviceCode, 9));
+    case kErrStartUpload:
+        return QStringLiteral("sorry, the start of the upload: %1.").arg(answerLostText(deviceCode, 9));
     case kErrEndDownload:
         return QStringLiteral("sorry, the end of the download: %1.").arg(answerLostText(deviceCode, 9));
     default: return errorText(code);
@@ -226,7 +234,7 @@ int TransferTask::run(LonRegisters& regs, const SlotTable& table, const Hooks& h
         m_codeWordOpen = true;
         if ((m_deviceCode = regs.write(kRegCodeWord, {static_cast<uint16_t>(codeWord)})) != 0)
             code = kErrCodeWord;
-        else if (regs.write(kRegPage, {kPageSlots}) != 0)
+        else if ((m_deviceCode = regs.write(kRegPage, {kPageSlots})) != 0)
             code = kErrPage;
         else if (m_slot > 7)
             code = kErrSlotInvalid;
@@ -242,7 +250,7 @@ int TransferTask::run(LonRegisters& regs, const SlotTable& table, const Hooks& h
         m_uploadRequested = false;
         if (!table.holdsProject(m_slot)) {
             code = kErrNoProjectInSlot;
-        } else if (regs.write(48, {kCmdStartUpload, static_cast<uint16_t>(m_slot)}) != 0) {
+        } else if ((m_deviceCode = regs.write(48, {kCmdStartUpload, static_cast<uint16_t>(m_slot)})) != 0) {
             code = kErrStartUpload;
         } else {
             m_dump = 0;

@@ -353,7 +353,10 @@ void QT6251::LogMessage(const QString& text, int flags, bool stamped)
 
 void QT6251::messageBox(const QString& text, bool errorIcon)
 {
-    forms::MsgBox::show(this, text, QStringLiteral(" "), errorIcon ? forms::MsgBox::Icon::Critical : forms::MsgBox::Icon::Exclamation);
+    // Titled by the terminal it is about ("QT6251-0000"), the view's terminal before one is known.
+    const QString name = deviceNode() ? deviceNode().attribute(QStringLiteral("Name")).trimmed() : QString();
+    forms::MsgBox::show(this, text, name.isEmpty() ? QStringLiteral("QT6251") : name,
+                        errorIcon ? forms::MsgBox::Icon::Critical : forms::MsgBox::Icon::Exclamation);
 }
 
 void QT6251::connectionMessage(int code, bool errorIcon)
@@ -366,6 +369,12 @@ void QT6251::connectionMessage(int code, bool errorIcon)
 
 void QT6251::reportError(int code, bool errorIcon, int32_t deviceCode)
 {
+    // One answer lost is no failed connection: the view's line says what became of the step, and a box
+    // says the same.
+    if (comErrAnswerLost(deviceCode)) {
+        LogMessage(transferErrorText(code, deviceCode), errorIcon ? 0x0011 : 0x0010);
+        return;
+    }
     if (isConnectionError(code))
         connectionMessage(code, true);
     LogMessage(transferErrorText(code, deviceCode), errorIcon ? 0x0011 : 0);
@@ -407,7 +416,9 @@ void QT6251::DrawSlots()
     m_cmdRead->setEnabled(m_editing && !unknown);
     m_cmdWrite->setEnabled(m_editing && !unknown);
     m_cmdReadSlots->setVisible(unknown);
-    if (unknown) {
+    // A slot table not read (offline, not yet, or lost) is no empty one: no slot is said to hold no
+    // project, also while the opening's read is still under way.
+    if (!m_slots.known) {
         m_lblSlot->setText(QStringLiteral(" Slot %1: not read from the terminal").arg(m_selectedSlot));
         return;
     }

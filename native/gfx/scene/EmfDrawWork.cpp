@@ -3,6 +3,7 @@
 #include <algorithm>
 #include <cmath>
 #include <cstring>
+#include <limits>
 #include <QtEndian>
 
 #include "native/gfx/scene/EmfRecords.h"
@@ -28,10 +29,24 @@ constexpr size_t kMostSaved = 1024;
 // traced pixel by pixel along it; the pixels an area covers are filled many at a time; a letter is
 // shaped and drawn on its own).
 constexpr double kStepsPerDrawing = 3000;      // a record that draws something
+constexpr double kStepsPerRecord = 8;          // any record: read, converted, its state kept
+// A clip record: the converter writes the clip as a path of its own, which the SVG renderer reads
+// and keeps (at 20,000 of them about 12 us each, growing a little with their number).
+constexpr double kStepsPerClip = 800;
+// A world transform: a group of its own in the SVG, opened and closed.
+constexpr double kStepsPerTransform = 300;
 constexpr double kStepsPerPoint = 10;          // a point of a line or shape
 constexpr double kStepsPerLinePixel = 2;       // a pixel along a line's outline
 constexpr double kStepsPerEdgePixel = 3;       // a pixel along the edge of a filled shape
-constexpr double kStepsPerCoveredPixel = 0.1;  // a pixel covered: filled, stroked, copied, decoded
+constexpr double kStepsPerCoveredPixel = 0.1;  // a pixel covered: filled, stroked, copied
+// A pixel of a bitmap the metafile carries: the converter turns it into colours, packs it as a PNG
+// picture and writes that as text; the SVG renderer reads the text back and unpacks it.
+constexpr double kStepsPerSourcePixel = 4;
+// A pixel a bitmap covers: drawn stretched and smoothed, not filled many at a time.
+constexpr double kStepsPerBitmapCoveredPixel = 1;
+// A byte of a brush's bitmap compared: the converter looks each brush's bitmap up among all those
+// of the brushes before it, byte by byte.
+constexpr double kStepsPerComparedByte = 1.0 / 64;
 constexpr double kStepsPerDash = 1;            // a dash of a dashed pen
 constexpr double kStepsPerLetter = 6000;       // a letter of a text
 constexpr double kStepsPerLetterLine = 300;    // a pixel of a letter's height (its outline)
@@ -52,15 +67,21 @@ float f32(const QByteArray& data, uint32_t at)
     return value;
 }
 
-// How much the 2 x 2 part of a transform enlarges at most (its Frobenius norm bounds it).
-double enlargement(const QByteArray& data, uint32_t at)
+struct Linear {
+    double m11, m12, m21, m22;
+};
+
+// The 2 x 2 part of a transform record's matrix.
+Linear linearAt(const QByteArray& data, uint32_t at)
 {
-    double sum = 0;
-    for (uint32_t i = 0; i < 4; ++i) {
-        const double m = f32(data, at + 4 * i);
-        sum += m * m;
-    }
-    return bounded(std::sqrt(sum));
+    return {f32(data, at), f32(data, at + 4), f32(data, at + 8), f32(data, at + 12)};
+}
+
+// a then b, as row vectors are transformed (x' = x * m11 + y * m21).
+Linear product(const Linear& a, const Linear& b)
+{
+    return {a.m11 * b.m11 + a.m12 * b.m21, a.m11 * b.m12 + a.m12 * b.m22,
+            a.m21 * b.m11 + a.m22 * b.m21, a.m21 * b.m12 + a.m22 * b.m22};
 }
 
 // Path elements of a shape drawn from corners and arcs (a rectangle, an ellipse, an arc, a chord, a
@@ -81,6 +102,19 @@ bool drawsSomething(uint32_t type)
     case 83: case 84:
     case 85: case 86: case 87: case 88: case 89: case 90: case 91: case 92:
     case 114: case 116: case 118:
+        return true;
+    default:
+        return false;
+    }
+}
+
+// Records that, inside a path bracket, add their outline to the path instead of drawing.
+bool addsToPath(uint32_t type)
+{
+    switch (type) {
+    case 2: case 3: case 4: case 5: case 6: case 7: case 8:
+    case 41: case 42: case 43: case 44: case 45: case 46: case 47: case 54: case 55: case 56:
+    case 85: case 86: case 87: case 88: case 89: case 90: case 91: case 92:
         return true;
     default:
         return false;
@@ -111,6 +145,17 @@ EmfDrawWork::EmfDrawWork(double pixelsPerUnit, double width, double height, doub
 {
 }
 
+double EmfDrawWork::Mapping::world() const
+{
+    if (unbounded)
+        return kMostEnlarged;
+    // The largest factor by which the linear part stretches a length: its largest singular value.
+    const double sum = m11 * m11 + m12 * m12 + m21 * m21 + m22 * m22;
+    const double det = m11 * m22 - m12 * m21;
+    const double root = std::sqrt(std::max(0.0, sum * sum - 4 * det * det));
+    return bounded(std::sqrt((sum + root) / 2));
+}
+
 double EmfDrawWork::scale() const
 {
     const Mapping& m = m_state.mapping;
@@ -129,7 +174,7 @@ double EmfDrawWork::scale() const
     }
     default: break;
     }
-    return m_pixelsPerUnit * bounded(bounded(mapped) * m.world);
+    return m_pixelsPerUnit * bounded(bounded(mapped) * m.world());
 }
 
 double EmfDrawWork::covered(double pixels) const
@@ -248,7 +293,7 @@ double EmfDrawWork::points(const QByteArray& data, uint32_t from, uint32_t count
 void EmfDrawWork::bitmap(double sourcePixels, double destWidth, double destHeight)
 {
     const double s = scale();
-    m_work += kStepsPerCoveredPixel * (sourcePixels + covered(std::abs(destWidth) * s * std::abs(destHeight) * s));
+    m_work += kStepsPerSourcePixel * sourcePixels + kStepsPerBitmapCoveredPixel * covered(std::abs(destWidth) * s * std::abs(destHeight) * s);
 }
 
 void EmfDrawWork::record(const QByteArray& data, uint32_t at, uint32_t type, uint32_t size)
@@ -296,7 +341,7 @@ void EmfDrawWork::record(const QByteArray& data, uint32_t at, uint32_t type, uin
             pattern += std::abs(double(sword(52 + 4 * i)));
         const bool geometric = style & 0x00010000u;
         setPen(word(8), word(36) == 1 ? 5 : style, geometric ? std::max(1.0, double(word(32))) : 0.0, pattern);
-        m_work += kStepsPerCoveredPixel * sourcePixels(12);
+        m_work += kStepsPerSourcePixel * sourcePixels(12);
         break;
     }
     case 39:   // create brush: the hollow one paints nothing
@@ -306,7 +351,9 @@ void EmfDrawWork::record(const QByteArray& data, uint32_t at, uint32_t type, uin
     case 93: case 94:   // bitmap brushes
         forget(word(8));
         m_brushes[word(8)] = true;
-        m_work += kStepsPerCoveredPixel * sourcePixels(16);
+        m_work += kStepsPerSourcePixel * sourcePixels(16)
+                  + kStepsPerComparedByte * m_brushBitmapBytes;
+        m_brushBitmapBytes += double(word(28)) + 40;
         break;
     case 82:   // font: its height and width
         forget(word(8));
@@ -359,16 +406,31 @@ void EmfDrawWork::record(const QByteArray& data, uint32_t at, uint32_t type, uin
         break;
     }
     case 35:   // world transform
-        m_state.mapping.world = enlargement(data, at + 8);
+    case 36: {   // world transform changed: reset, set, or multiplied by another on either side
+        Mapping& m = m_state.mapping;
+        const Linear now{m.m11, m.m12, m.m21, m.m22};
+        const Linear given = linearAt(data, at + 8);
+        const uint32_t mode = type == 35 ? 4 : word(32);
+        Linear next = mode == 1 ? Linear{1, 0, 0, 1}
+                      : mode == 4 ? given
+                      : mode == 2 ? product(given, now)
+                                  : product(now, given);
+        // A matrix that no longer has a finite size enlarges as far as anything is counted, until
+        // the transform is reset or set again.
+        if (mode == 1 || mode == 4)
+            m.unbounded = false;
+        // The converter multiplies in single precision: past its range the product is infinite there.
+        const auto beyond = [](double v) { return !(std::abs(v) <= double(std::numeric_limits<float>::max())); };
+        if (beyond(next.m11) || beyond(next.m12) || beyond(next.m21) || beyond(next.m22)) {
+            m.unbounded = true;
+            next = Linear{1, 0, 0, 1};
+        }
+        m.m11 = next.m11;
+        m.m12 = next.m12;
+        m.m21 = next.m21;
+        m.m22 = next.m22;
         break;
-    case 36:   // world transform changed: reset, or multiplied by another
-        if (word(32) == 1)
-            m_state.mapping.world = 1;
-        else if (word(32) == 4)
-            m_state.mapping.world = enlargement(data, at + 8);
-        else
-            m_state.mapping.world = bounded(m_state.mapping.world * enlargement(data, at + 8));
-        break;
+    }
     case 33:   // save the state
         if (m_saved.size() < kMostSaved)
             m_saved.push_back(m_state);
@@ -549,8 +611,20 @@ void EmfDrawWork::record(const QByteArray& data, uint32_t at, uint32_t type, uin
     default:
         break;
     }
-    m_work += 1;
-    if (drawsSomething(type))
+    m_work += kStepsPerRecord;
+    switch (type) {
+    case 26: case 29: case 30: case 67:   // offset, exclude, intersect a clip; the path as the clip
+        m_work += kStepsPerClip;
+        break;
+    case 35: case 36:
+        m_work += kStepsPerTransform;
+        break;
+    default:
+        break;
+    }
+    // Inside a path bracket a line or shape only adds to the path, which is drawn once when it is
+    // stroked or filled.
+    if (drawsSomething(type) && !(m_inPath && addsToPath(type)))
         m_work += kStepsPerDrawing;
 }
 

@@ -9,8 +9,9 @@
 // Counted, each at the size it is shown at (one seventh of the metafile's device units, after the
 // mapping mode, the window and viewport extents and the world transform the records set), in steps
 // of about the same time:
-// - every record a step, every record that draws many more (each is converted and drawn on its
-//   own), every point a few;
+// - every record a few steps, every record that draws many more (each is converted and drawn on
+//   its own; inside a path bracket a line or shape only adds to the path), a clip record and a
+//   world transform many (each is a path or a group of its own in the SVG), every point a few;
 // - a line the pixels along it (its outline is traced) and the pixels its pen covers (its length
 //   times the pen's width), a dashed pen each dash; the empty pen as a pen of one pixel, since the
 //   converter strokes the outline with it all the same;
@@ -18,7 +19,8 @@
 //   the pixels along its edges (the filler walks every edge across the rows and columns it passes,
 //   so a shape of a few rows zig-zagging across the picture costs by its edges, not by its area)
 //   and the pixels of its bounding box;
-// - a bitmap its own pixels and those it covers;
+// - a bitmap its own pixels (converted, packed and unpacked again) and those it covers (drawn
+//   smoothed), a brush's bitmap also its comparison with those of the brushes before it;
 // - a text each letter, and the pixels of a square of the font's height.
 // What one thing covers is counted at most as the whole picture, since nothing is drawn outside it.
 #include <cstdint>
@@ -55,7 +57,11 @@ private:
     struct Mapping {
         uint32_t mode = 1;   // MM_TEXT
         double windowX = 1, windowY = 1, viewportX = 1, viewportY = 1;
-        double world = 1;   // how much the world transform enlarges at most
+        // The world transform's linear part (its shift does not change sizes), kept whole so that
+        // transforms that enlarge and shrink in turn cancel as they do when drawn.
+        double m11 = 1, m12 = 0, m21 = 0, m22 = 1;
+        bool unbounded = false;   // a product past any finite size, until the transform is set again
+        double world() const;   // how much it enlarges at most
     };
     struct State {
         Pen pen;
@@ -108,6 +114,7 @@ private:
     uint64_t m_pathElements = 0;
     Box m_pathBox;
     uint64_t m_longestPath = 0;
+    double m_brushBitmapBytes = 0;   // the bitmaps of the brushes so far, which each new one is compared with
 };
 
 } // namespace tvk::native::gfx

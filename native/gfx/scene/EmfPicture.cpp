@@ -15,6 +15,7 @@
 
 #include "native/gfx/scene/EmfDrawWork.h"
 #include "native/gfx/scene/EmfRecords.h"
+#include "native/gfx/scene/EmfUnpack.h"
 #include "native/gfx/scene/PictureBudget.h"
 #include "platform/registry/RegAccess.h"
 
@@ -24,7 +25,6 @@ namespace emfpicture {
 
 constexpr uint32_t kSignature = 0x464D4520;   // " EMF"
 constexpr qsizetype kHeaderMinSize = 88;       // the header without its optional tail
-constexpr qsizetype kPixelFormatHeaderSize = 100;   // the header with the pixel format fields
 constexpr qsizetype kRecordMinSize = 8;        // type and size
 
 // A transparent picture of the size. A large one lies in memory the system hands out in large
@@ -107,16 +107,9 @@ bool EmfPicture::readHeader(const QByteArray& data, EmfHeader& header, QString& 
         why = QStringLiteral("a description outside the header");
         return false;
     }
-    // So does the pixel format of a header long enough to have one.
-    if (headerSize >= kPixelFormatHeaderSize) {
-        const uint32_t formatSize = u32(data, 88);
-        const uint32_t formatOffset = u32(data, 92);
-        if (formatSize != 0
-            && (formatOffset < kPixelFormatHeaderSize || uint64_t(formatOffset) + formatSize > headerSize)) {
-            why = QStringLiteral("a pixel format outside the header");
-            return false;
-        }
-    }
+    // The pixel format the header may name (an extension some writers fill and others put a description
+    // over) is read neither here nor by the converter: it is not checked, so that no picture is
+    // refused for a field nothing reads.
     const uint32_t bytes = u32(data, 48);
     if (bytes > static_cast<uint64_t>(data.size()) || bytes < headerSize) {
         why = QStringLiteral("the header gives %1 bytes, the file has %2").arg(bytes).arg(data.size());
@@ -215,11 +208,16 @@ bool EmfPicture::render(const QByteArray& data, uint32_t maxBytes, QImage& pictu
     const qint64 pixels = qint64(size.width()) * size.height();
     if (budget && !budget->take(header.work + PictureBudget::making(pixels), pixels, why))
         return false;
-    // The library takes the records as a writable buffer: it gets a copy of the checked part.
-    QByteArray records(data.constData(), qsizetype(header.bytes));
-    QByteArray nameSpace("svg");
+    // The library takes the records as a writable buffer: it gets a copy of the checked part, its
+    // bitmaps stored in runs or with colour masks unpacked.
+    QByteArray records;
+    if (!emfunpack::unpackBitmaps(QByteArray::fromRawData(data.constData(), qsizetype(header.bytes)),
+                             emfrecord::u32(data, 4), records, why))
+        return false;
+    // Plain SVG elements, as the converter's own tools ask for: with a namespace prefix its clip paths
+    // end in an element without one, and every picture with a clip record would be refused.
     generatorOptions options{};
-    options.nameSpace = nameSpace.data();
+    options.nameSpace = nullptr;
     options.verbose = false;
     options.emfplus = false;
     options.svgDelimiter = true;

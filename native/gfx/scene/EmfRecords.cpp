@@ -15,6 +15,7 @@ public:
     // A 32-bit field; 0 beyond the record (callers check the fixed part first).
     uint32_t u(uint32_t offset) const { return offset <= m_size && m_size - offset >= 4 ? u32(m_data, m_at + offset) : 0; }
     int32_t s(uint32_t offset) const { return static_cast<int32_t>(u(offset)); }
+    uint8_t u8(uint64_t offset) const { return offset < m_size ? uint8_t(m_data.at(qsizetype(m_at + offset))) : 0; }
     uint16_t u16(uint32_t offset) const
     {
         return offset <= m_size && m_size - offset >= 2 ? qFromLittleEndian<quint16>(m_data.constData() + m_at + offset) : 0;
@@ -81,10 +82,30 @@ QString checkRegion(const Record& r, uint32_t offset, uint32_t cb, bool optional
     return uint64_t(rectangles) * 16 <= cb - 32 ? QString() : QStringLiteral("a region of more rectangles than it holds");
 }
 
+// The pixels of a bitmap of at most 8 bits a pixel, rows of stride bytes from offBits on: each names
+// one of the first `present` colours of its table.
+QString checkColours(const Record& r, uint32_t offBits, uint64_t stride, uint32_t width, uint32_t rows,
+                     uint16_t bitCount, uint64_t present)
+{
+    const uint32_t perByte = 8 / bitCount;
+    const uint32_t mask = (1u << bitCount) - 1;
+    for (uint32_t y = 0; y < rows; ++y) {
+        const uint64_t row = offBits + uint64_t(y) * stride;
+        for (uint32_t x = 0; x < width; ++x) {
+            const uint8_t byte = r.u8(row + x / perByte);
+            const uint32_t shift = 8 - bitCount * (x % perByte + 1);
+            const uint32_t colour = (byte >> shift) & mask;
+            if (colour >= present)
+                return QStringLiteral("a pixel of colour %1 beyond the %2 colours of its table").arg(colour).arg(present);
+        }
+    }
+    return {};
+}
+
 // A device-independent bitmap: its header and colour table in (offBmi, cbBmi), its pixels in
 // (offBits, cbBits), both inside the record after its fixed part; uncompressed pixels (or masks)
 // fill the rows the header gives, and compressed pixels are JPEG or PNG.
-QString checkBitmap(const Record& r, uint32_t fixedPart, uint32_t fieldsAt)
+QString checkBitmap(const Record& r, uint32_t fixedPart, uint32_t fieldsAt, bool runs = false)
 {
     const uint32_t offBmi = r.u(fieldsAt);
     const uint32_t cbBmi = r.u(fieldsAt + 4);
@@ -108,6 +129,9 @@ QString checkBitmap(const Record& r, uint32_t fixedPart, uint32_t fieldsAt)
         return QStringLiteral("a bitmap of %1 x %2 pixels").arg(width).arg(height);
     if (compression == 4 || compression == 5)   // JPEG, PNG
         return cbBits > 0 ? QString() : outside;
+    // Runs of 8 or 4 bits a pixel: unpacked before the converter sees them (they are checked then).
+    if (runs && ((compression == 1 && bitCount == 8) || (compression == 2 && bitCount == 4)))
+        return cbBits > 0 ? QString() : outside;
     const bool known = bitCount == 1 || bitCount == 4 || bitCount == 8 || bitCount == 16 || bitCount == 24 || bitCount == 32;
     if (!known || (compression != 0 && compression != 3))
         return QStringLiteral("a bitmap of %1 bits a pixel, compression %2").arg(bitCount).arg(compression);
@@ -119,10 +143,18 @@ QString checkBitmap(const Record& r, uint32_t fixedPart, uint32_t fieldsAt)
             return QStringLiteral("a colour table of %1 entries").arg(coloursUsed);
     }
     const uint64_t masks = compression == 3 && headerSize == 40 ? 12 : 0;
-    if (headerSize + table * 4 + masks > cbBmi)
-        return QStringLiteral("a colour table outside the bitmap header");
+    if (headerSize + masks > cbBmi)
+        return QStringLiteral("colour masks outside the bitmap header");
     const uint64_t stride = (uint64_t(width) * bitCount + 31) / 32 * 4;
-    return stride * uint64_t(rows) <= cbBits ? QString() : QStringLiteral("fewer pixels than the bitmap's rows");
+    if (stride * uint64_t(rows) > cbBits)
+        return QStringLiteral("fewer pixels than the bitmap's rows");
+    // Some writers give fewer colours than the pixels' size allows. The converter looks each pixel's
+    // colour up in the table without asking how long it is, so every pixel must name a colour that
+    // is there.
+    const uint64_t present = (cbBmi - headerSize - masks) / 4;
+    if (table > present)
+        return checkColours(r, offBits, stride, uint32_t(width), uint32_t(rows), bitCount, present);
+    return {};
 }
 
 QString checkText(const Record& r, uint32_t bytesPerChar)
@@ -135,12 +167,29 @@ QString checkText(const Record& r, uint32_t bytesPerChar)
     const uint32_t offDx = r.u(72);
     if (options & 0x100)   // no clipping rectangle: the spacing would stand elsewhere
         return QStringLiteral("text without its rectangle");
+    // Characters given as glyph numbers of a font: the converter would look the font's file up and
+    // tear down the font configuration the whole program draws its texts with.
+    if (options & 0x10)
+        return QStringLiteral("text given as glyph numbers of a font");
     if ((chars > 0 && offString < 76) || !r.holds(offString, chars, bytesPerChar))
         return QStringLiteral("a string outside the record");
     const uint32_t dxSize = options & 0x2000 ? 8 : 4;   // spacing in x, or in x and y
     if (offDx != 0 && (offDx < 76 || !r.holds(offDx, chars, dxSize)))
         return QStringLiteral("character spacing outside the record");
     return {};
+}
+
+// Small text: fixed part, a clipping rectangle unless left out, then the characters (8-bit or UTF-16).
+QString checkSmallText(const Record& r)
+{
+    if (r.size() < 36)
+        return tooShort(36);
+    const uint32_t chars = r.u(16);
+    const uint32_t options = r.u(20);
+    if (options & 0x10)
+        return QStringLiteral("text given as glyph numbers of a font");
+    const uint32_t textAt = options & 0x100 ? 36 : 52;
+    return r.holds(textAt, chars, options & 0x200 ? 1 : 2) ? QString() : QStringLiteral("a string outside the record");
 }
 
 QString checkGradient(const Record& r)
@@ -204,9 +253,9 @@ QString checkRecord(const QByteArray& data, uint32_t at, uint32_t type, uint32_t
     case 50:   // set palette entries
         return size < 20 ? tooShort(20) : r.holds(20, r.u(16), 4) ? QString() : QStringLiteral("more colours than it holds");
     case 76:   // bit block transfer
-        return size < 100 ? tooShort(100) : checkBitmap(r, 100, 84);
+        return size < 100 ? tooShort(100) : checkBitmap(r, 100, 84, true);
     case 77: case 114: case 116:   // stretch, alpha blend, transparent transfer
-        return size < 108 ? tooShort(108) : checkBitmap(r, 108, 84);
+        return size < 108 ? tooShort(108) : checkBitmap(r, 108, 84, true);
     case 78: {   // mask transfer: source and mask
         if (size < 128)
             return tooShort(128);
@@ -222,9 +271,15 @@ QString checkRecord(const QByteArray& data, uint32_t at, uint32_t type, uint32_t
     case 80:   // device-independent bits to the device
         return size < 76 ? tooShort(76) : checkBitmap(r, 76, 48);
     case 81:   // stretched device-independent bits
-        return size < 80 ? tooShort(80) : checkBitmap(r, 80, 48);
-    case 93: case 94:   // monochrome and pattern brushes
-        return size < 32 ? tooShort(32) : checkBitmap(r, 32, 16);
+        return size < 80 ? tooShort(80) : checkBitmap(r, 80, 48, true);
+    case 93: case 94: {   // monochrome and pattern brushes
+        if (size < 32)
+            return tooShort(32);
+        // The converter keeps as many bytes as the pixels have, counted from the bitmap's header.
+        if (r.u(28) != 0 && !r.holds(r.u(16), r.u(28)))
+            return QStringLiteral("a brush bitmap laid out past the record");
+        return checkBitmap(r, 32, 16);
+    }
     case 95: {   // extended pen: a style array and perhaps a pattern bitmap
         if (size < 52)
             return tooShort(52);
@@ -236,6 +291,8 @@ QString checkRecord(const QByteArray& data, uint32_t at, uint32_t type, uint32_t
         return checkText(r, 1);
     case 84:   // text, UTF-16 characters
         return checkText(r, 2);
+    case 108:   // small text
+        return checkSmallText(r);
     case 118:
         return checkGradient(r);
     default:

@@ -1,5 +1,5 @@
 // What the polling sends besides its reads: the writes (queued behind a running step, issued in
-// order, an output range zeroed) and the station lease that keeps the outputs driven.
+// order, an output range zeroed) and the station's process-data lease.
 #include "native/support/poll/Polling.h"
 
 #include <algorithm>

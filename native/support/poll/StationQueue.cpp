@@ -66,6 +66,7 @@ struct DYN_CStation::Worker {
     std::deque<std::function<void()>> first;   // queued ahead of jobs
     bool started = false;
     bool stop = false;
+    const void* station = nullptr;   // the device object its jobs go to
 
     static void run(const std::shared_ptr<Worker>& w)
     {
@@ -84,11 +85,11 @@ struct DYN_CStation::Worker {
                 from.pop_front();
             }
             // A port being closed lets no job start: the job runs against it closed (nothing sent).
-            devcom::queuedTransferStarts();
+            devcom::queuedTransferStarts(w->station);
             job();
             // The job's hold on its station ends here, outside the lock: the station may go with it.
             job = nullptr;
-            devcom::queuedTransferDone();
+            devcom::queuedTransferDone(w->station);
         }
     }
 };
@@ -116,7 +117,10 @@ bool DYN_CStation::isInline()
     return stations().inlineTransfers;
 }
 
-DYN_CStation::DYN_CStation(DevComPtr device) : m_device(std::move(device)), m_worker(std::make_shared<Worker>()) {}
+DYN_CStation::DYN_CStation(DevComPtr device) : m_device(std::move(device)), m_worker(std::make_shared<Worker>())
+{
+    m_worker->station = m_device.get();
+}
 
 DYN_CStation::~DYN_CStation()
 {
@@ -143,7 +147,7 @@ void DYN_CStation::queue(Job job, bool first)
         return;
     }
     std::lock_guard lock(m_worker->mutex);
-    devcom::queuedTransferAdded();
+    devcom::queuedTransferAdded(m_worker->station);
     (first ? m_worker->first : m_worker->jobs).push_back([self = shared_from_this(), job = std::move(job)] { job(*self); });
     if (!m_worker->started) {
         m_worker->started = true;

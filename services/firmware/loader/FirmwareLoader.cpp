@@ -529,6 +529,7 @@ int32_t FirmwareLoader::UpdateThroughDevice(const QString& path, bool readback, 
     // loader said after an earlier cancel) is no answer of the boot loader to come.
     m_port.discardInput();
     const std::vector<uint16_t> block = bootLoaderControlBlock(m_guardWord);
+    keepCommandGoingOut();
     if (const int32_t e = WriteRegisterBlock(0, family::kCommandTable, 0, 4, multiPoint, block.data()))
         return e;
     reach(Reached::CommandSent);
@@ -543,12 +544,22 @@ int32_t FirmwareLoader::UpdateThroughDevice(const QString& path, bool readback, 
     return downloadAndReadBack(false, readback, download, erase);
 }
 
+bool FirmwareLoader::sentAt(uint32_t offset) const
+{
+    if (m_sent.empty() || m_sentSectors.empty())
+        return false;
+    const size_t perSector = m_sent.size() / m_sentSectors.size();
+    const size_t sector = perSector ? offset / perSector : m_sentSectors.size();
+    return sector < m_sentSectors.size() && m_sentSectors[sector];
+}
+
 int32_t FirmwareLoader::LoadThroughDevice(const QString& path, bool erase, bool readback, bool download)
 {
     // A boot-strap load starts the coupler's boot loader anew, whatever it was left in.
     m_left = {};
     m_detail.clear();
     m_sent.clear();
+    m_sentSectors.clear();
     m_serialNumber = 0;
     reach(Reached::Nothing);
     if (!imageFileReadable(path))
@@ -587,12 +598,35 @@ int32_t FirmwareLoader::LoadThroughDevice(const QString& path, bool erase, bool 
         m_image.setDword(descriptor + 108, m_serialNumber);
     }
 
-    if (m_timing.cancelled())
-        return cancelledBeforeWriting();
-    m_port.discardInput();
-    if (const int32_t e = BootStrap(static_cast<uint8_t>((m_image.baseAddress >> 16) & 0xFF), download))
-        return e;
-    return downloadAndReadBack(true, readback, download, erase);
+    const bool cancelled = m_timing.cancelled();
+    int32_t result = 0;
+    if (cancelled) {
+        result = cancelledBeforeWriting();
+    } else {
+        m_port.discardInput();
+        result = BootStrap(static_cast<uint8_t>((m_image.baseAddress >> 16) & 0xFF), download);
+        if (result == 0)
+            result = downloadAndReadBack(true, readback, download, erase);
+    }
+    // The number given is told whatever came of the load: the file keeps it as given either way.
+    if (m_serialNumber != 0) {
+        const QString file = QDir::toNativeSeparators(serialNumberFilePath(folder, m_image.deviceCode));
+        // The number stands in the descriptor's sector, which the transfer sends last: a load stopped
+        // before that sector went out never sent it.
+        const bool numberSent = !cancelled && sentAt(descriptor + 108);
+        const QString given = result == 0
+            ? say("Seriennummer %1 an den Koppler vergeben (festgehalten in %2).",
+                  "Serial number %1 given to the coupler (recorded in %2).")
+            : !numberSent
+            ? say("Seriennummer %1 ist in %2 festgehalten, wurde aber nicht gesendet: sie bleibt unbenutzt.",
+                  "Serial number %1 is recorded in %2 but was not sent: it stays unused.")
+            : say("Seriennummer %1 war für diesen Ladevorgang vergeben (festgehalten in %2); ob der Koppler sie hat, "
+                  "ist nicht bekannt.",
+                  "Serial number %1 was given for this load (recorded in %2); whether the coupler has it is not known.");
+        const QString line = given.arg(m_serialNumber).arg(file);
+        m_detail = m_detail.isEmpty() ? line : m_detail + QStringLiteral("\r") + line;
+    }
+    return result;
 }
 
 } // namespace tvk::firmware

@@ -51,6 +51,8 @@ public:
     uint32_t sectorsToTransfer() const { return m_sectorsToTransfer; }
     // The serial number given by the last load (0: none).
     uint32_t serialNumber() const { return m_serialNumber; }
+    // Whether the byte of the image at the offset went out in a sector of the last transfer.
+    bool sentAt(uint32_t offset) const;
     // A line that says more about the last failure (the first difference of a readback), or empty.
     QString detail() const { return m_detail; }
     // What is known of the coupler of this call being left in its boot loader past its greeting (a
@@ -87,6 +89,10 @@ protected:
         EraseAsked,    // the erase of the flash was asked for
     };
     void reach(Reached reached) { m_reached = reached; }
+    // Before the command that sends the coupler to its boot loader: kept (in the file) as a coupler
+    // the command may have sent there, so that a program ended under way leaves that known; the run's
+    // end keeps what it really left.
+    void keepCommandGoingOut() { m_port.keepLeft({LeftState::Kind::CommandSent, 0, 0}); }
     // A run stopped by the user before the flash was written: the detail says what became of the
     // coupler; kCancelled, or kCancelledErase once the erase was asked for.
     int32_t cancelledBeforeWriting();

@@ -1,6 +1,7 @@
 #include "services/firmware/loader/LeftCouplers.h"
 
 #include <mutex>
+#include <set>
 #include <QFile>
 #include <QFileInfo>
 #include <QList>
@@ -54,6 +55,9 @@ bool readCount(const QByteArray& text, uint32_t& value)
 struct Store {
     std::mutex mutex;
     std::map<QString, LeftState> known;
+    // Couplers the user says were switched off and on since: not known as left any more, but kept in
+    // the file until the next run records what it left (a program ended before then asks again).
+    std::set<QString> restarted;
     bool loaded = false;
     bool damaged = false;   // the file could not be read: it is left as it is
     QString problem;
@@ -200,8 +204,19 @@ LeftState get(const QString& key)
     Store& s = store();
     std::lock_guard lock(s.mutex);
     s.load();
+    if (s.restarted.count(key) != 0)
+        return {};
     const auto it = s.known.find(key);
     return it == s.known.end() ? LeftState{} : it->second;
+}
+
+void markRestarted(const QString& key)
+{
+    Store& s = store();
+    std::lock_guard lock(s.mutex);
+    s.load();
+    if (s.known.count(key) != 0)
+        s.restarted.insert(key);
 }
 
 bool set(const QString& key, const LeftState& state, QString* path, QString* why)
@@ -209,6 +224,7 @@ bool set(const QString& key, const LeftState& state, QString* path, QString* why
     Store& s = store();
     std::lock_guard lock(s.mutex);
     s.load();
+    s.restarted.erase(key);
     const auto it = s.known.find(key);
     const bool changed = state.known() ? (it == s.known.end() || !(it->second == state)) : it != s.known.end();
     if (state.known())
@@ -247,6 +263,7 @@ void reload()
     Store& s = store();
     std::lock_guard lock(s.mutex);
     s.known.clear();
+    s.restarted.clear();
     s.loaded = false;
 }
 
@@ -255,6 +272,7 @@ bool clearAll()
     Store& s = store();
     std::lock_guard lock(s.mutex);
     s.known.clear();
+    s.restarted.clear();
     s.loaded = false;
     const QString path = filePath();
     return !QFileInfo::exists(path) || QFile::remove(path);

@@ -55,6 +55,10 @@ bool isLineKey(const QString& key);
 // file as well. When the file is not written (damaged before, or a write that failed), false with
 // the file's path in path and the reason in why.
 bool set(const QString& key, const LeftState& state, QString* path = nullptr, QString* why = nullptr);
+// The user says the coupler was switched off and on since: get() knows nothing of it any more, but
+// its entry stays in the file until set() records what the next run left (so that a program ended
+// before that asks again).
+void markRestarted(const QString& key);
 // Why the file could not be read (empty when it could, or there is none); read at the first call.
 QString fileProblem();
 // Forgets what memory holds, as at a start of the program: the file is read again at the next call.

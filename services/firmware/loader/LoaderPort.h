@@ -7,6 +7,8 @@
 #include <functional>
 #include <QString>
 
+#include "services/firmware/loader/LeftCouplers.h"
+
 namespace tvk::firmware {
 
 class LoaderPort {
@@ -31,6 +33,9 @@ public:
     // A file of the download (write.log, readback.txt) that could not be written: the old one is
     // kept whole; reason is the system's text.
     virtual void onFileNotWritten(const QString& /*path*/, const QString& /*reason*/) {}
+    // What the run may leave of the coupler from now on, kept (in the file) before the step that may
+    // leave it so: a program ended under way leaves the entry behind.
+    virtual void keepLeft(const LeftState& /*left*/) {}
 };
 
 // Waits and the user's cancel request. The default sleeps for real; tests pass a clock of their own.

@@ -1,5 +1,6 @@
 #include "services/firmware/service/FirmwareService.h"
 
+#include <utility>
 #include <QStringList>
 
 #include "interfaces/DeviceFamily.h"
@@ -39,8 +40,10 @@ QString FirmwareService::LeftInBootLoader(IHvDeviceObj* pObj)
 
 void FirmwareService::CouplerRestarted(IHvDeviceObj* pObj)
 {
+    // Not known as left any more; the file keeps the entry until the next run records what it left,
+    // so that it is not lost before that run has sent the coupler to its boot loader again.
     if (pObj)
-        keepLeft(couplerKey(pObj), {});
+        leftCouplers::markRestarted(couplerKey(pObj));
 }
 
 bool FirmwareService::forgetAllCouplers()
@@ -52,7 +55,8 @@ void FirmwareService::keepLeft(const QString& coupler, const LeftState& left)
 {
     QString path;
     QString why;
-    if (!leftCouplers::set(coupler, left, &path, &why))
+    // Told once a run (it records before the command and again at its end).
+    if (!leftCouplers::set(coupler, left, &path, &why) && !std::exchange(m_leftFileTold, true))
         emit OnFileNotWritten(path, why);
 }
 
@@ -147,7 +151,10 @@ int32_t FirmwareService::runOnCoupler(IHvDeviceObj* pObj, FirmwareLoader& loader
 {
     const QString coupler = couplerKey(pObj);
     loader.setLeftInBootLoader(leftCouplers::get(coupler));
+    m_coupler = coupler;
+    m_leftFileTold = false;
     const int32_t result = run();
+    m_coupler.clear();
     keepLeft(coupler, loader.leftInBootLoader());
     m_detail = loader.detail();
     return result;
@@ -319,6 +326,12 @@ void FirmwareService::discardInput()
             break;
     }
     serial->setTimeout(timeout);
+}
+
+void FirmwareService::keepLeft(const LeftState& left)
+{
+    if (!m_coupler.isEmpty())
+        keepLeft(m_coupler, left);
 }
 
 void FirmwareService::onSectorStarted(uint32_t, uint32_t, uint32_t totalSectors)

@@ -96,11 +96,14 @@ private:
     void onSectorStarted(uint32_t firstAddress, uint32_t lastAddress, uint32_t totalSectors) override;
     void onSilence(int seconds) override;
     void discardInput() override;
+    void keepLeft(const LeftState& left) override;
 
     FlashImage m_image;
     FirmwareLoader m_loader;
     UdpFirmwareLoader m_udp;
     IHvDeviceObj* m_dev = nullptr;
+    QString m_coupler;   // the coupler of the run under way (runOnCoupler)
+    bool m_leftFileTold = false;   // the run told that the file of couplers left was not written
     bool m_useUdp = false;
     uint16_t m_udpPort;
     int32_t m_sectorCounter = 0;

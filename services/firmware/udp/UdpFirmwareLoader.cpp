@@ -188,6 +188,7 @@ int32_t UdpFirmwareLoader::DownloadOverUdp(const QString& path, uint32_t coupler
         return e == code::kCancelled ? cancelledBeforeWriting() : e;
     };
     udp::Reply reply;
+    keepCommandGoingOut();
     reach(Reached::CommandSent);
     if (const int32_t e = exchange(udp::startDownload(startWords), 10, udp::kCmdStartDownload,
                                    code::kStartDownload, &reply))

@@ -17,6 +17,7 @@
 #include "services/offline/editor/CountDialog.h"
 #include "services/offline/editor/DeviceImagePane.h"
 #include "services/offline/editor/ImageList.h"
+#include "services/offline/model/RegisterImage.h"
 #include "interfaces/Language.h"
 
 namespace tvk::offline {
@@ -329,6 +330,28 @@ int Editor::askCount(const QString& caption, const QString& abbreviation)
     return dialog.exec() == QDialog::Accepted ? dialog.value() : 0;
 }
 
+bool Editor::isEndTerminal(const OfflineTerminal& terminal)
+{
+    return table9Word(terminal) == 0;
+}
+
+void Editor::refuseEndTerminal(const OfflineTerminal& present, int position)
+{
+    const QString text = position > 0
+        ? pick(QStringLiteral("Die Station endet schon mit ihrer Endklemme (%1 an Position %2): eine zweite beendete die "
+                              "Reihe der Klemmen vorzeitig. Es wurde keine Klemme hinzugefügt."),
+               QStringLiteral("The station already ends with its end terminal (%1 at position %2): a second one would "
+                              "end the row of terminals early. No terminal was added."))
+              .arg(present.abbreviation)
+              .arg(position)
+        : pick(QStringLiteral("Eine Endklemme (%1) schließt die Reihe der Klemmen: mit „Append Term“ wird sie ans Ende "
+                              "gestellt. Es wurde keine Klemme hinzugefügt."),
+               QStringLiteral("An end terminal (%1) closes the row of terminals: \"Append Term\" puts it at the end. "
+                              "No terminal was added."))
+              .arg(present.abbreviation);
+    forms::MsgBox::show(this, text, moduleName(), forms::MsgBox::Icon::Exclamation);
+}
+
 bool Editor::mayReplaceStation()
 {
     if (!m_station || m_station->terminals.empty())
@@ -359,15 +382,24 @@ void Editor::appendTerminal(const xml::Node& node)
         return;
     const CouplerType* coupler = couplerType(m_station->couplerType);
     const OfflineTerminal terminal = TerminalCatalogue::module().buildTerminal(node, coupler ? coupler->busKey : 1);
+    // The end terminal closes the row (its type word 0 ends the coupler's list): what is appended
+    // goes in front of it, and a second one is refused, so that the station is one that can exist.
+    auto& terminals = m_station->terminals;
+    const auto end = std::find_if(terminals.begin(), terminals.end(), [](const OfflineTerminal& t) { return isEndTerminal(t); });
+    if (isEndTerminal(terminal) && end != terminals.end()) {
+        refuseEndTerminal(*end, static_cast<int>(end - terminals.begin()) + 1);
+        return;
+    }
     const int copies = askCount(QStringLiteral("Append Terminal"), terminal.abbreviation);
     if (copies <= 0)
         return;
+    const size_t at = static_cast<size_t>(end - terminals.begin());
     const QSignalBlocker block(m_list);
     for (int i = 0; i < copies; ++i) {
-        m_station->terminals.push_back(terminal);
-        m_list->addTopLevelItem(makeRow(terminal.abbreviation, terminal.image));
+        terminals.insert(terminals.begin() + static_cast<std::ptrdiff_t>(at + i), terminal);
+        m_list->insertTopLevelItem(static_cast<int>(at + i) + 1, makeRow(terminal.abbreviation, terminal.image));
     }
-    renumberFrom(m_list->topLevelItemCount() - copies);
+    renumberFrom(static_cast<int>(at) + 1);
     rebuildImage();
 }
 
@@ -377,6 +409,14 @@ void Editor::insertTerminal(const xml::Node& node)
         return;
     const CouplerType* coupler = couplerType(m_station->couplerType);
     const OfflineTerminal terminal = TerminalCatalogue::module().buildTerminal(node, coupler ? coupler->busKey : 1);
+    // An end terminal stands only last: inserted before another terminal it would end the row early.
+    if (isEndTerminal(terminal)) {
+        const auto& terminals = m_station->terminals;
+        const auto end = std::find_if(terminals.begin(), terminals.end(), [](const OfflineTerminal& t) { return isEndTerminal(t); });
+        refuseEndTerminal(end != terminals.end() ? *end : terminal,
+                          end != terminals.end() ? static_cast<int>(end - terminals.begin()) + 1 : -1);
+        return;
+    }
     const int copies = askCount(QStringLiteral("Insert Terminal"), terminal.abbreviation);
     if (copies <= 0)
         return;

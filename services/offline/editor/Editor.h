@@ -64,6 +64,8 @@ public:
     // The commands of the menus.
     void newBox(int couplerTypeRow);
     void appendTerminal(const xml::Node& terminal);
+    static bool isEndTerminal(const OfflineTerminal& terminal);
+    void refuseEndTerminal(const OfflineTerminal& present, int position);
     void insertTerminal(const xml::Node& terminal);
     void deleteTerminal();
 

@@ -24,8 +24,15 @@ int16_t AddressingContext::send(int16_t id, uint8_t data, int16_t type, int16_t 
     lastHandedOver = false;
     if (silence != kOk)
         return silence;
-    const int16_t result = note(link->SendDALICommand(id, data, type, addr, log));
+    if (lineFault != kOk)
+        return lineFault;
+    uint8_t sent = data;
+    const int16_t result = note(link->SendDALICommand(id, sent, type, addr, log));
     lastHandedOver = link->frameHandedOver();
+    if ((result == kCollision || result == kCorruptFrame) && !answeredCommand(id)) {
+        lineFault = result;
+        lineFaultCommand = commandText(id, data);
+    }
     // The station fell silent after the frame was handed over: it may have gone out.
     if (silence != kOk && link->frameHandedOver())
         silentAtSend = true;
@@ -42,11 +49,14 @@ int16_t AddressingContext::receive(uint8_t& answer) const
 
 bool AddressingContext::stopped() const
 {
-    if (silence == kOk)
+    if (silence == kOk && lineFault == kOk)
         return false;
     if (!told) {
         told = true;
-        QString text = silentAtSend ? stationSilentAfterSendText(silence) : stationSilentText(silence);
+        QString text = silence == kOk ? sendFailedReason(lineFault) + QStringLiteral(" ") + daliText(5942).arg(lineFaultCommand)
+                                            + QLatin1Char('.')
+                       : silentAtSend ? stationSilentAfterSendText(silence)
+                                      : stationSilentText(silence);
         text += whereDevicesStand();
         reportLine(daliText(5113) + QStringLiteral(": ") + text);
         say(text, daliText(5113), Icon::Critical);

@@ -42,14 +42,26 @@ struct AddressingContext {
     // The same for a call the run made itself; the result passed through.
     int16_t note(int16_t result) const;
     // A new run: the station counts as answering again.
-    void beginRun() const { silence = kOk; told = false; silentAtSend = false; addressesRemoved = Removed::No; }
-    // True when the station went silent during the run: says so, once (in a box and in the report
-    // box), and the run is to stop. When a send found it silent after its frame was handed to the
+    void beginRun() const
+    {
+        silence = kOk;
+        told = false;
+        silentAtSend = false;
+        lineFault = kOk;
+        addressesRemoved = Removed::No;
+    }
+    // True when the station went silent during the run, or the line faulted a command (lineFault):
+    // says so, once (in a box and in the report box), and the run is to stop. When a send found it silent after its frame was handed to the
     // terminal, that frame may have gone out.
     bool stopped() const;
     mutable int16_t silence = kOk;
     mutable bool told = false;
     mutable bool silentAtSend = false;
+    // A command without answer that the line reported a collision or a corrupt frame for: it may not
+    // have reached every device (a remove from a group, a DTR a store builds on), so the run stops as
+    // it does when the station falls silent. lineFaultCommand names it.
+    mutable int16_t lineFault = kOk;
+    mutable QString lineFaultCommand;
     // Whether the last send handed its frame to the terminal (none when the run had stopped before it).
     mutable bool lastHandedOver = false;
     // Whether the run removed the short address of every device (a new installation): done, or its

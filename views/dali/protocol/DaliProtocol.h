@@ -116,6 +116,14 @@ inline constexpr int16_t QueryShortAddress = 269;
 inline constexpr int16_t PhysicalSelection = 270;
 } // namespace cmd
 
+// Whether the devices answer the command with a backward frame (the queries, COMPARE, VERIFY and
+// QUERY SHORT ADDRESS): a collision or a corrupt frame after it is their answers meeting, not a
+// command that may not have reached them.
+inline bool answeredCommand(int16_t id)
+{
+    return (id >= 144 && id <= 255) || id == cmd::Compare || id == cmd::VerifyShortAddress || id == cmd::QueryShortAddress;
+}
+
 // Control and status bits.
 inline constexpr uint16_t kCtrlToggle = 0x01;
 inline constexpr uint16_t kCtrlFirmwareClear = 0x02;

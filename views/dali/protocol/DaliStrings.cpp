@@ -264,6 +264,8 @@ const std::map<int, std::pair<const char*, const char*>>& table()
         {5940, {"The addressing was not started: the devices keep their short addresses.",
                 "Die Adressierung wurde nicht gestartet: die Geräte behalten ihre Kurzadressen."}},
         {5941, {"%1 of the device at %2", "%1 des Geräts an %2"}},
+        {5942, {"when %1 was sent: it may not have reached every device, and the run stops here",
+                "beim Senden von %1: es hat vielleicht nicht jedes Gerät erreicht, und der Lauf hält hier an"}},
     };
     return t;
 }

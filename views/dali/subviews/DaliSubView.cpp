@@ -4,6 +4,7 @@
 #include <QCoreApplication>
 
 #include "platform/forms/MsgBox.h"
+#include "viewkit/AfterPress.h"
 #include "views/dali/protocol/DaliProtocol.h"
 #include "views/dali/protocol/DaliStrings.h"
 
@@ -79,8 +80,11 @@ SendFate DaliSubView::sendToLamp(const QString& operation, int commandId, int da
         for (QAbstractSlider* slider : findChildren<QAbstractSlider*>())
             if (slider->isSliderDown())
                 slider->setSliderDown(false);
-        forms::MsgBox::show(this, lampSendFailedText(operation, static_cast<int16_t>(result), handedOver), daliText(5113),
-                            forms::MsgBox::Icon::Critical);
+        // A send made as a press moved the focus (the entry taken on the way to Save) is told once the
+        // click has run: a box now would swallow it.
+        tellAfterPress(this, [this, text = lampSendFailedText(operation, static_cast<int16_t>(result), handedOver)] {
+            forms::MsgBox::show(this, text, daliText(5113), forms::MsgBox::Icon::Critical);
+        });
     }
     return fate;
 }

@@ -1,5 +1,6 @@
 #include "views/dali/subviews/NumberBox.h"
 
+#include <QApplication>
 #include <QEvent>
 #include <QFocusEvent>
 #include <QLineEdit>
@@ -7,6 +8,7 @@
 
 #include "platform/forms/MsgBox.h"
 #include "viewkit/RefusedEntries.h"
+#include "views/dali/subviews/DaliSubView.h"
 #include "views/dali/protocol/DaliStrings.h"
 
 namespace tvk::dali {
@@ -18,11 +20,25 @@ int32_t languageId()
     return english() ? 9 : 7;
 }
 
-// Ends a box's entry on Return and when the user leaves the box for another control (by the
-// keyboard or the mouse); a window that merely loses the focus to another window ends nothing.
+// The page a box lies on: its DALI page, or its window where it lies on none.
+QWidget* pageOf(QWidget* box)
+{
+    for (QWidget* w = box->parentWidget(); w; w = w->parentWidget()) {
+        if (qobject_cast<DaliSubView*>(w) || w->isWindow())
+            return w;
+    }
+    return nullptr;
+}
+
+// Ends a box's entry on Return, when the user leaves the box for another control of its page (by
+// the keyboard or the mouse), and when an action takes the entry where it stands (the focus stays
+// in the box). The focus going anywhere else ends nothing: the tree, the document window's frame,
+// another window, or no control at all as the view closes (its close button, Ctrl+F4, Esc, F12, the
+// program's end). What was typed then stays in the box and goes to no lamp, a refused text is told
+// by no box, and the view closes.
 class EntryWatch : public QObject {
 public:
-    EntryWatch(QLineEdit* box, std::function<void()> finish) : QObject(box), m_finish(std::move(finish))
+    EntryWatch(QLineEdit* box, std::function<void()> finish) : QObject(box), m_box(box), m_finish(std::move(finish))
     {
         box->installEventFilter(this);
         connect(box, &QLineEdit::returnPressed, this, [this] { m_finish(); });
@@ -33,14 +49,27 @@ protected:
     {
         if (event->type() == QEvent::FocusOut) {
             const Qt::FocusReason reason = static_cast<QFocusEvent*>(event)->reason();
-            if (reason == Qt::TabFocusReason || reason == Qt::BacktabFocusReason || reason == Qt::MouseFocusReason
-                || reason == Qt::OtherFocusReason || reason == Qt::ShortcutFocusReason)
+            if ((reason == Qt::TabFocusReason || reason == Qt::BacktabFocusReason || reason == Qt::MouseFocusReason
+                 || reason == Qt::OtherFocusReason || reason == Qt::ShortcutFocusReason)
+                && withinPage(QApplication::focusWidget()))
                 m_finish();
         }
         return QObject::eventFilter(watched, event);
     }
 
 private:
+    // Whether the focus went to a control of the box's page that stays in sight (or stayed in the box).
+    bool withinPage(QWidget* to) const
+    {
+        if (!to || !m_box)
+            return false;
+        if (to == m_box)
+            return true;
+        QWidget* page = pageOf(m_box);
+        return page && page->isAncestorOf(to) && to->isVisible() && m_box->isVisible();
+    }
+
+    QPointer<QLineEdit> m_box;
     std::function<void()> m_finish;
 };
 

@@ -5,7 +5,9 @@
 // or previewed); any other text (a number beyond the range, a fraction, no number at all) is
 // refused: the box keeps it, the page keeps the last number the box took, and the user is told
 // why (the box's caption, the text and the range) when the entry is taken: on Return, on leaving
-// the box, and by the button that sends or stores it, which then sends and stores nothing.
+// the box for another control of its page, and by the button that sends or stores it, which then
+// sends and stores nothing. Leaving the page (the tree, another window, the view closing by any way)
+// takes nothing: the text stays in the box, goes to no device and is told by no box.
 //
 // What the user types goes to a device only when the entry is taken (Return, leaving the box):
 // a page that sends the box's value gives it to setOnTaken, never to the text's change. The
@@ -60,7 +62,8 @@ public:
     // number is needed), and nothing is to be sent or stored.
     bool readyToUse() const;
 
-    // The entry is taken as the user ends it (Return, or leaving the box): a refused text is told,
+    // The entry is taken as the user ends it (Return, or leaving the box for another control of its
+    // page): a refused text is told,
     // once for the same text; a number typed since the last entry goes to the taken handler.
     void finish();
     // What a number typed and taken is for (sent to the device); not called for values the page

@@ -1,6 +1,8 @@
 #include "views/panel/map/clsVDDevicesView.h"
 
+#include "interfaces/Discard.h"
 #include "native/support/poll/StationQueue.h"
+#include "platform/devcom/QueuedTransfers.h"
 
 #include <QMouseEvent>
 #include <QPushButton>
@@ -79,6 +81,14 @@ clsVDDevicesView::~clsVDDevicesView()
 {
     // Nothing the queue still answers reaches the view once it goes.
     m_reply->close();
+    // The keys' writes still queued go out after it: what the view leaves to the station.
+    for (const auto& pending : m_pendingWrites) {
+        std::lock_guard lock(pending->mutex);
+        if (pending->done)
+            continue;
+        pending->leaving = true;
+        pending->mark = devcom::leavingTransferQueued(devcom::Leaving::Keys);
+    }
 }
 
 std::span<const CaptionId> clsVDDevicesView::englishCaptions() const
@@ -164,7 +174,7 @@ bool clsVDDevicesView::LoadDeviceSettings()
         const bool sound = w->refresh(device, panelLink() ? devCom() : DevComPtr(), &error);
         if (!sound && !w->isRefused())
             return false;   // a missing attribute: the widget stays hidden and the list ends here
-        w->setPost([this](std::function<void(IPanelLink& link)> transfer) { postTransfer(std::move(transfer)); });
+        w->setPost([this](PanelWidget::Transfer transfer) { postTransfer(std::move(transfer)); });
         w->moveTwips(placement->posX, placement->posY);
         w->show();
         fitPanelFrame();
@@ -207,6 +217,7 @@ void clsVDDevicesView::PanelStatusRead(bool loadWidgets)
         l->clear();
     for (QCheckBox* b : {chkConfErr, chkComErr, chkYBusErr, chkPDLenErr, chkMailboxSupport, chkPLCInterfaceSupport})
         showNotRead(b);
+    editPexilNetId->clear();
     // The whole status record in one read.
     PanelState state;
     if (readStep(statusName(), [&] { state = link->State(); })) {
@@ -223,6 +234,8 @@ void clsVDDevicesView::PanelStatusRead(bool loadWidgets)
     if (chkMailboxSupport->checkState() == Qt::Checked && m_nelmPexil) {
         const auto id = readNetId(captionName(findChild<QLabel*>(QStringLiteral("Label1"))));
         editPexilNetId->setText(id ? netIdText(*id, true) : QString());
+    } else if (chkMailboxSupport->checkState() == Qt::Unchecked) {
+        editPexilNetId->setText(QStringLiteral("0.0.0.0.0.0"));   // not used: the form's text
     }
 }
 
@@ -278,16 +291,28 @@ void clsVDDevicesView::showPolled(bool read, const std::vector<uint8_t>& image)
     m_timer->start();
 }
 
-void clsVDDevicesView::postTransfer(std::function<void(IPanelLink& link)> transfer)
+void clsVDDevicesView::postTransfer(PanelWidget::Transfer transfer)
 {
     const std::shared_ptr<IPanelLink> link = panelLinkOf(devCom());
     if (!link)
         return;
     if (!m_station) {
-        transfer(*link);
+        ignoreResult(transfer(*link), "a key the panel did not take shows so at the next poll");
         return;
     }
-    m_station->post([link, transfer = std::move(transfer)](native::DYN_CStation&) { transfer(*link); });
+    std::erase_if(m_pendingWrites, [](const std::shared_ptr<PendingWrite>& p) {
+        std::lock_guard lock(p->mutex);
+        return p->done;
+    });
+    auto pending = std::make_shared<PendingWrite>();
+    m_pendingWrites.push_back(pending);
+    m_station->post([link, transfer = std::move(transfer), pending](native::DYN_CStation&) {
+        const bool answered = transfer(*link);
+        std::lock_guard lock(pending->mutex);
+        pending->done = true;
+        if (pending->leaving)
+            devcom::leavingTransferDone(devcom::Leaving::Keys, answered, pending->mark);
+    });
 }
 
 void clsVDDevicesView::onCapture(int number, int kind, bool captured)

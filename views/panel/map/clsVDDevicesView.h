@@ -5,6 +5,7 @@
 // 100-twip grid and Apply stores in the device node.
 #include <map>
 #include <memory>
+#include <mutex>
 #include <vector>
 #include <QGroupBox>
 #include <QLineEdit>
@@ -73,7 +74,9 @@ private:
     // The answer of a tick's read, on the window's thread.
     void showPolled(bool read, const std::vector<uint8_t>& image);
     // Hands a transfer of a widget to the station's queue.
-    void postTransfer(std::function<void(IPanelLink& link)> transfer);
+    // A key's write in the station's queue; one still queued or under way when the view closes is
+    // what the view leaves to the station, counted until it ends (platform/devcom/QueuedTransfers.h).
+    void postTransfer(PanelWidget::Transfer transfer);
 
     QGroupBox* InfoFrame;
     PanelMapFrame* PanelFrame;
@@ -92,6 +95,13 @@ private:
     QPushButton* cmdCancel;
     QTimer* m_timer;
     std::shared_ptr<native::DYN_CReplyBox> m_reply;
+    struct PendingWrite {
+        std::mutex mutex;
+        bool done = false;
+        bool leaving = false;
+        unsigned mark = 0;
+    };
+    std::vector<std::shared_ptr<PendingWrite>> m_pendingWrites;
     std::shared_ptr<native::DYN_CStation> m_station;
     bool m_tickPending = false;
 

@@ -1,5 +1,7 @@
 #include "views/panel/widgets/PanelWidget.h"
 
+#include "interfaces/Discard.h"
+
 #include <algorithm>
 #include <QEvent>
 #include <QGroupBox>
@@ -106,7 +108,7 @@ void PanelWidget::WriteOutBytes(int n, const uint8_t* bytes)
         m_link->WriteDpramByte(m_spec.outByte + i, bytes[i]);
 }
 
-void PanelWidget::postTransfer(std::function<void(IPanelLink& link)> transfer)
+void PanelWidget::postTransfer(Transfer transfer)
 {
     if (!m_link)
         return;
@@ -114,7 +116,7 @@ void PanelWidget::postTransfer(std::function<void(IPanelLink& link)> transfer)
         m_post(std::move(transfer));
         return;
     }
-    transfer(*m_link);
+    ignoreResult(transfer(*m_link), "a key the panel did not take shows so at the next poll");
 }
 
 bool PanelWidget::eventFilter(QObject* watched, QEvent* event)

@@ -61,7 +61,9 @@ public:
     void setPolledImage(const std::vector<uint8_t>* image) { m_polled = image; }
     // Where the widget's own transfers go (a key's write): the view's station queue, off the window's
     // thread. Without one they run in place.
-    using Post = std::function<void(std::function<void(IPanelLink& link)> transfer)>;
+    // A transfer to the panel; true when the panel answered it.
+    using Transfer = std::function<bool(IPanelLink& link)>;
+    using Post = std::function<void(Transfer transfer)>;
     void setPost(Post post) { m_post = std::move(post); }
 
 signals:
@@ -69,7 +71,7 @@ signals:
 
 protected:
     // Runs a transfer of the widget through the view's queue (in place without one; offline nothing).
-    void postTransfer(std::function<void(IPanelLink& link)> transfer);
+    void postTransfer(Transfer transfer);
     // DeviceFrame, the frame that takes the double click (a QFrame or a QGroupBox).
     void setDeviceFrame(QWidget* frame);
     QWidget* deviceFrame() const { return m_deviceFrame; }

@@ -55,8 +55,10 @@ void clsDeviceVDButton::writeKey(bool on)
             link.ReadDpramByte(address, byte);
             byte = withBit(byte, bit, on);
             link.WriteDpramByte(address, byte);
+            return true;
         } catch (const ComError&) {
             // The next poll shows the panel as it is: the key's LED tells whether the bit was taken.
+            return false;
         }
     });
 }
@@ -99,6 +101,9 @@ clsDeviceVDLOFO::clsDeviceVDLOFO(QWidget* parent) : PanelWidget(2, parent)
     chkLOFO->setText(QStringLiteral("Datakey inserted"));
     chkLOFO->setAttribute(Qt::WA_TransparentForMouseEvents);   // it shows the switch, the user cannot change it
     chkLOFO->setFocusPolicy(Qt::NoFocus);
+    // Neither inserted nor not until a poll read it.
+    chkLOFO->setTristate(true);
+    chkLOFO->setCheckState(Qt::PartiallyChecked);
 }
 
 void clsDeviceVDLOFO::TriggerDevice()
@@ -120,11 +125,10 @@ clsDeviceVDDPRAM::clsDeviceVDDPRAM(QWidget* parent) : PanelWidget(3, parent)
     chkCyclicRefresh->setText(QStringLiteral("Cyclic"));
     chkCyclicRefresh->setChecked(true);
     makeControl<QLabel>(frame, QStringLiteral("lblPDCycles"), 240, 600, 1575, 255)->setText(QStringLiteral("PD cycles:"));
+    // The counters stand blank until a poll read them.
     lblPDCyclesValue = makeControl<QLabel>(frame, QStringLiteral("lblPDCyclesValue"), 1920, 600, 495, 255);
-    lblPDCyclesValue->setText(QStringLiteral("00"));
     makeControl<QLabel>(frame, QStringLiteral("lblPDErrors"), 4680, 600, 1575, 255)->setText(QStringLiteral("PD errors:"));
     lblPDErrorsValue = makeControl<QLabel>(frame, QStringLiteral("lblPDErrorsValue"), 6360, 600, 495, 255);
-    lblPDErrorsValue->setText(QStringLiteral("00"));
     ListView1 = makeControl<QTreeWidget>(frame, QStringLiteral("ListView1"), 240, 960, 6615, 1815);
     ListView1->setRootIsDecorated(false);
     ListView1->setHeaderLabels({QStringLiteral("Offset"), QStringLiteral("Data")});

@@ -305,10 +305,18 @@ bool TableEditorBase::WriteRegisters()
     setBusy(true);
     focus.locked();
     int written = 0;
-    if (guarded([&] { return m_service->WriteProtectionReq(dev, 0); }, why) != ComErrNo) {
-        problems << pick(QStringLiteral("Der Schreibschutz wurde nicht aufgehoben (%1); es wurde nichts geschrieben."),
-                         QStringLiteral("The write protection was not abolished (%1); nothing was written."))
-                        .arg(why);
+    const int32_t lifted = guarded([&] { return m_service->WriteProtectionReq(dev, 0); }, why);
+    // Whether the controller may be open to writes now (the lift taken, or its answer lost).
+    const bool mayBeOpen = lifted == ComErrNo || comErrAnswerLost(lifted);
+    if (lifted != ComErrNo) {
+        // An answer lost may hide a command the controller took: told as not known, not as a fact.
+        problems << (comErrAnswerLost(lifted)
+                         ? pick(QStringLiteral("Der Schreibschutz wurde vielleicht aufgehoben: %1. Es wurde nichts geschrieben."),
+                                QStringLiteral("The write protection was perhaps abolished: %1. Nothing was written."))
+                               .arg(answerLostText(lifted, m_languageId))
+                         : pick(QStringLiteral("Der Schreibschutz wurde nicht aufgehoben (%1); es wurde nichts geschrieben."),
+                                QStringLiteral("The write protection was not abolished (%1); nothing was written."))
+                               .arg(why));
     } else {
         for (int r = 0; r < m_readCount; ++r) {
             const int32_t err = guarded(
@@ -350,10 +358,19 @@ bool TableEditorBase::WriteRegisters()
         }
     }
     // The protection is set again whatever happened before.
-    if (guarded([&] { return m_service->WriteProtectionReq(dev, -1); }, why) != ComErrNo)
-        problems << pick(QStringLiteral("Der Schreibschutz wurde nicht wieder gesetzt (%1)."),
-                         QStringLiteral("The write protection was not set again (%1)."))
-                        .arg(why);
+    if (const int32_t set = guarded([&] { return m_service->WriteProtectionReq(dev, -1); }, why);
+        set != ComErrNo && mayBeOpen)
+        problems << (comErrAnswerLost(set)
+                         ? pick(QStringLiteral("Ob der Schreibschutz wieder gesetzt wurde, ist nicht bekannt: %1. Ist er es "
+                                               "nicht, bleibt die Steuerung für Schreibzugriffe offen, bis sie neu startet."),
+                                QStringLiteral("Whether the write protection was set again is not known: %1. If it was not, "
+                                               "the controller stays open to writes until it restarts."))
+                               .arg(answerLostText(set, m_languageId))
+                         : pick(QStringLiteral("Der Schreibschutz wurde nicht wieder gesetzt (%1): die Steuerung bleibt für "
+                                               "Schreibzugriffe offen, bis sie neu startet."),
+                                QStringLiteral("The write protection was not set again (%1): the controller stays open to "
+                                               "writes until it restarts."))
+                               .arg(why));
     setBusy(false);
     focus.back();
     hourglass.release();

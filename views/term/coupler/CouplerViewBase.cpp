@@ -248,6 +248,11 @@ void CouplerViewBase::showImage()
     }
 }
 
+void CouplerViewBase::noteShown()
+{
+    m_shown = EntrySnapshot::of(m_frame0);
+}
+
 bool CouplerViewBase::keepTyped()
 {
     const EntrySnapshot typed = EntrySnapshot::of(m_frame0).changedSince(m_shown);
@@ -290,6 +295,7 @@ void CouplerViewBase::ReadRegisters()
     if (!m_online)
         return;
     QString problem;
+    m_windowLost = false;
     if (!m_haveTable) {
         m_windowRead = false;
         problem = pick(QStringLiteral("Die Gerätebeschreibung hat keine Tabelle 100."),
@@ -305,6 +311,8 @@ void CouplerViewBase::ReadRegisters()
             why = QString::fromStdString(e.what());
         }
         m_windowRead = err == ComErrNo;
+        const RequestFate fate = requestFate(err);
+        m_windowLost = fate == RequestFate::AnswerLost || fate == RequestFate::NotSent;
         if (!m_windowRead)
             problem = pick(QStringLiteral("Tabelle 100, R0..R%1 nicht gelesen (%2)"),
                            QStringLiteral("Table 100, R0..R%1 not read (%2)"))
@@ -398,8 +406,8 @@ bool CouplerViewBase::beginApply()
     if (!m_online || m_position == -1)
         return false;
     if (!m_windowRead) {
-        // The views that show their window unread themselves keep what is typed in their own way.
-        const bool typed = greysUnreadWindow() && keepTyped();
+        // What was typed is shown again over what the read brings.
+        const bool typed = keepTyped();
         tell(pick(QStringLiteral("Die Parameter des Kopplers konnten nicht gelesen werden. Es wurde nichts "
                                  "geschrieben; die Parameter werden neu gelesen."),
                   QStringLiteral("The coupler's parameters could not be read. Nothing was written; the parameters "

@@ -50,6 +50,9 @@ public:
     const CouplerImage& image() const { return m_image; }
     // True while the window shown is the one last read from the coupler.
     bool windowRead() const { return m_windowRead; }
+    // True when the last read of the window lost its answer or was not sent: the coupler is not
+    // answering, and a view's further reads of that opening are not sent.
+    bool windowLost() const { return m_windowLost; }
 
 protected:
     CouplerViewBase(int presetCount, QWidget* parent = nullptr);
@@ -150,6 +153,9 @@ protected:
     // What the user typed before a re-read of a page that wrote nothing is laid over what was read.
     void showImage();
     virtual bool greysUnreadWindow() const { return true; }
+    // A view that changes its controls after the image was shown (what it read besides, what failed)
+    // calls this once they show it: what the user types is what differs from that.
+    void noteShown();
     void ReadRegisters();
     // Writes writeCount() registers between the write-protection requests; false when anything failed.
     TVK_NODISCARD bool WriteRegisters();
@@ -183,6 +189,7 @@ private:
     int32_t m_position = -1;
     bool m_online = false;
     bool m_windowRead = false;
+    bool m_windowLost = false;
     bool m_haveTable = false;
     CouplerImage m_image{};
     QString m_deviceName;

@@ -59,8 +59,10 @@ EthernetControllerView::EthernetControllerView(bool withModeList, QWidget* paren
                             360, 2400, 315);
     status->setAlignment(Qt::AlignCenter);
     addLabel(current, QStringLiteral("lblNW9x50"), 0, QStringLiteral("MAC-ID"), 120, 750, 1560);
+    // The settings in force are shown, not edited: Apply writes none of them.
     auto* mac = forms::makeControl<QLineEdit>(current, QStringLiteral("editMacId"), 1800, 720, 2400, 285);
     mac->setText(QStringLiteral("editMacId"));
+    mac->setReadOnly(true);
 
     if (withModeList) {
         addLabel(change, QStringLiteral("lblEthernetStatus2"), -1, QStringLiteral("Ethernet Status"), 120, 390, 1560);
@@ -82,8 +84,9 @@ EthernetControllerView::EthernetControllerView(bool withModeList, QWidget* paren
         addLabel(change, QStringLiteral("lblNW9x50"), 12 + row, QString::fromUtf8(kRowGerman[row]), 120, top + 30, 1560);
         for (int col = 0; col < 4; ++col) {
             const int left = 1800 + col * 600;
-            forms::makeControl<QLineEdit>(current, edit("editIpAddr", 4 * row + col), left, top, 540, 285)
-                ->setText(QStringLiteral("000"));
+            auto* inForce = forms::makeControl<QLineEdit>(current, edit("editIpAddr", 4 * row + col), left, top, 540, 285);
+            inForce->setText(QStringLiteral("000"));
+            inForce->setReadOnly(true);
             forms::makeControl<QLineEdit>(change, edit("editTab100", 4 * row + col), left, top, 540, 285)
                 ->setText(QStringLiteral("000"));
         }
@@ -137,20 +140,23 @@ void EthernetControllerView::InitControls()
 
 void EthernetControllerView::ResetFields()
 {
+    // Nothing is shown as read before it is: every value field stands blank and grey until its read
+    // answers, and then shows what was read in a white field.
     if (auto* mac = findControl<QLineEdit>(this, QStringLiteral("editMacId"))) {
         mac->setEnabled(false);
-        mac->setText(QStringLiteral("00-00-00-00-00-00"));
+        mac->clear();
         mac->setAlignment(Qt::AlignCenter);
     }
     for (int i = 0; i < 24; ++i) {
         if (auto* f = findControl<QLineEdit>(this, edit("editIpAddr", i))) {
-            f->setText(QStringLiteral("0"));
+            f->clear();
             f->setAlignment(Qt::AlignCenter);
             f->setEnabled(false);
         }
         if (auto* f = findControl<QLineEdit>(this, edit("editTab100", i))) {
-            f->setText(QStringLiteral("0"));
+            f->clear();
             f->setAlignment(Qt::AlignCenter);
+            f->setEnabled(false);
         }
     }
 }
@@ -175,6 +181,7 @@ QVariant EthernetControllerView::RefreshData(xml::Node& objDeviceNode, DevComPtr
     if (position() != -1 && !m_failures.isEmpty())
         showFailure();
     fitControlsToText();
+    noteShown();
     return result;
 }
 
@@ -202,7 +209,7 @@ void EthernetControllerView::setMode(std::optional<Mode> mode)
     const bool fixed = *mode == Mode::FixedIp;
     for (int i = 0; i < 24; ++i) {
         if (auto* f = findControl<QLineEdit>(this, edit("editTab100", i)))
-            f->setEnabled(fixed || i >= 12);
+            f->setEnabled(windowRead() && (fixed || i >= 12));   // a field not read stays grey
     }
 }
 
@@ -249,9 +256,18 @@ void EthernetControllerView::DataToView()
             showNumber(edit("editTab100", 2 * k), lowByte(cell(k)));
             showNumber(edit("editTab100", 2 * k + 1), highByte(cell(k)));
         }
+        for (int i = 0; i < 24; ++i)
+            enableField(edit("editTab100", i), true);
     }
     if (!m_withModeList)
         setEnabledAll({"editTab100_3"}, false);   // shown and written back as read
+    if (!windowRead() && windowLost()) {
+        // The opening stops at its first lost answer: the settings in force are not asked for.
+        m_modeUnknown = pick(QStringLiteral("Die Tabelle 100 wurde nicht gelesen; das Lesen hielt dort an, die Einstellungen in Kraft wurden nicht gelesen."),
+                             QStringLiteral("Table 100 was not read; reading stopped there, the settings in force were not read."));
+        m_failures << m_modeUnknown;
+        return;
+    }
     if (m_tab120Length > 0) {
         int32_t err = ComErrNo;
         QString why;
@@ -292,6 +308,8 @@ void EthernetControllerView::DataToView()
         showNumber(edit("editIpAddr", 2 * k), lowByte(m_tab120[static_cast<size_t>(2 + k)]));
         showNumber(edit("editIpAddr", 2 * k + 1), highByte(m_tab120[static_cast<size_t>(2 + k)]));
     }
+    for (int i = 0; i < 24; ++i)
+        enableField(edit("editIpAddr", i), true);
     addressShown();
     if (!m_withModeList) {
         showMode(r0);
@@ -309,8 +327,16 @@ void EthernetControllerView::DataToView()
                           .arg(result);
         return;
     }
-    if (!caption.isEmpty())
+    if (!caption.isEmpty()) {
         showText(QStringLiteral("editMacId"), controllerMacText(block));
+        enableField(QStringLiteral("editMacId"), true);
+    }
+}
+
+void EthernetControllerView::enableField(const QString& name, bool on)
+{
+    if (auto* f = findControl<QLineEdit>(this, name))
+        f->setEnabled(on);
 }
 
 void EthernetControllerView::showFailure()
@@ -396,7 +422,9 @@ int32_t EthernetControllerView::writeCount() const
 bool EthernetControllerView::needsSecondWait(const QString& statusBefore) const
 {
     const auto* status = findControl<QLabel>(const_cast<EthernetControllerView*>(this), QStringLiteral("txtEthernetStatus"));
-    return (status && status->text() == statusBefore) || fieldText(edit("editIpAddr", 0)) == QLatin1String("0");
+    // The address in force 0, or not read: the controller is not back yet.
+    const QString first = fieldText(edit("editIpAddr", 0));
+    return (status && status->text() == statusBefore) || first == QLatin1String("0") || first.isEmpty();
 }
 
 void EthernetControllerView::setApplyNotice(bool on)

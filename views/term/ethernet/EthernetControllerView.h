@@ -59,6 +59,7 @@ protected:
 
 private:
     void ResetFields();
+    void enableField(const QString& name, bool on);
     void cmbEthernetStatus_Click();
     void showFailure();
     void startWait(std::function<void()> then);

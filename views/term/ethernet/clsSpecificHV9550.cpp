@@ -9,6 +9,7 @@
 #include <QRadioButton>
 
 #include "interfaces/ComError.h"
+#include "interfaces/DevErr.h"
 #include "interfaces/DeviceFamily.h"
 #include "platform/forms/ControlNames.h"
 #include "platform/forms/Hourglass.h"
@@ -37,6 +38,7 @@ constexpr int32_t kDuplexBit = 0x0100;
 constexpr int kOfflineProblem = -1;
 constexpr int kMacProblem = -2;
 constexpr int kSwitchProblem = -3;
+constexpr int kStopProblem = -4;
 
 const char* const kOptionNames[6] = {"optSpecIP", "optBootP", "optDhcp", "optDhcpIP", "optProfiNet", "optProfiNetIP"};
 const char* const kOptionCaptions[6] = {"Definierte IP", "BootP", "DHCP", "DHCP + IP", "ProfiNET", "ProfiNET + IP"};
@@ -49,6 +51,16 @@ QString ip(int index)
 {
     return controlName(QStringLiteral("editIpAddr"), index);
 }
+
+// A request whose answer was lost or that was not sent: the coupler is not answering.
+bool lostOrNotSent(int32_t err)
+{
+    const RequestFate fate = requestFate(err);
+    return fate == RequestFate::AnswerLost || fate == RequestFate::NotSent;
+}
+
+// The fields of the addresses in use (table 121): IP address, mask, DNS server, gateway.
+constexpr int kInUseFields[] = {0, 1, 2, 3, 4, 5, 6, 7, 8, 9, 10, 11, 20, 21, 22, 23};
 
 bool startsWithOneOf(const QString& name, std::initializer_list<const char*> prefixes)
 {
@@ -82,8 +94,9 @@ clsSpecificHV9550::clsSpecificHV9550(QWidget* parent) : CouplerViewBase(0, paren
         const int top = 360 + 360 * row;
         addLabel(dhcp, QStringLiteral("lblNW9x00"), inUse[row].label, QString::fromLatin1(inUse[row].caption), 120,
                  top + 30, 1560);
+        // What the coupler reports it uses is shown, not edited: Apply writes none of it.
         for (int c = 0; c < 4; ++c)
-            forms::makeControl<QLineEdit>(dhcp, ip(inUse[row].firstField + c), 1800 + 600 * c, top, 540, 285);
+            forms::makeControl<QLineEdit>(dhcp, ip(inUse[row].firstField + c), 1800 + 600 * c, top, 540, 285)->setReadOnly(true);
     }
     addLabel(dhcp, QStringLiteral("lblNW9x00"), 2, QStringLiteral("Status"), 120, 1830, 1560);
     forms::makeControl<QLineEdit>(dhcp, QStringLiteral("txtStatus"), 1800, 1800, 2400, 285)->setReadOnly(true);
@@ -267,6 +280,8 @@ void clsSpecificHV9550::InitControls()
             f->setAlignment(Qt::AlignCenter);
         }
     }
+    // The addresses in use stand blank and grey until the coupler reports them.
+    showInUse(false);
 }
 
 void clsSpecificHV9550::InitLanguage(int32_t languageId)
@@ -283,6 +298,7 @@ QVariant clsSpecificHV9550::RefreshData(xml::Node& objDeviceNode, DevComPtr& obj
     QVariant result = CouplerViewBase::RefreshData(objDeviceNode, objDevCom, UserData);
     render();
     fitControlsToText();
+    noteShown();
     return result;
 }
 
@@ -303,14 +319,17 @@ bool clsSpecificHV9550::readTable(int number, Table& image, int32_t& count)
     clsConvertXml convert;
     convert.GetTableLength(deviceNode(), number, count);
     QString why;
+    m_lastLost = false;
     try {
         const int32_t err = devCom()->VbRegSyncReadReq(0, number, 0, std::max(count, 0), image.data());
         if (err == ComErrNo) {
             report(number, QString());
             return true;
         }
+        m_lastLost = lostOrNotSent(err);
         why = comErrText(err);
     } catch (const ComError& e) {
+        m_lastLost = e.number() == ComErrNo || lostOrNotSent(e.number());
         why = QString::fromStdString(e.what());
     }
     report(number, pick(QStringLiteral("Tabelle %1 nicht gelesen (%2)"), QStringLiteral("Table %1 not read (%2)"))
@@ -376,10 +395,29 @@ void clsSpecificHV9550::showAddress(int firstField, int32_t r0, int32_t r1)
 void clsSpecificHV9550::clearInUse()
 {
     // Only the addresses in use: the stored specific settings stay as read.
-    for (int i = 0; i < 12; ++i)
-        showText(ip(i), QStringLiteral("0"));
-    for (int i = 20; i < 24; ++i)
-        showText(ip(i), QStringLiteral("0"));
+    showInUse(false);
+}
+
+void clsSpecificHV9550::showInUse(bool read, bool registerOrder)
+{
+    // Reported: the addresses the coupler uses, in white fields. Not reported (table 121 not read,
+    // or the coupler still obtaining its address): blank and grey, no address that was not read.
+    const bool known = read && (m_tab121[0] & 0xFFFF) == family::kIdentWord;
+    for (int f : kInUseFields) {
+        if (auto* e = findControl<QLineEdit>(this, ip(f))) {
+            e->setEnabled(known);
+            if (!known)
+                e->clear();
+        }
+    }
+    if (!known)
+        return;
+    showAddress(0, m_tab121[2], m_tab121[3]);
+    showAddress(4, m_tab121[4], m_tab121[5]);
+    const auto dns = dnsBytes(m_tab121[8], m_tab121[9], registerOrder);
+    for (int i = 0; i < 4; ++i)
+        showNumber(ip(8 + i), dns[static_cast<size_t>(i)]);
+    showAddress(20, m_tab121[6], m_tab121[7]);
 }
 
 void clsSpecificHV9550::DataToView()
@@ -412,11 +450,37 @@ void clsSpecificHV9550::DataToView()
         return;
     }
     forms::Hourglass hourglass;
-    const bool read0 = readTable(0, m_tab0, m_count0);
-    const bool read121 = readTable(kStateTable, m_tab121, m_count121);
-    const bool read122 = readTable(kProfiNetTable, m_tab122, m_count122);
+    // The opening stops at its first lost answer (table 100's too): what was not read after it is
+    // not asked for, and nothing of it is shown.
+    bool stopped = !windowRead() && windowLost();
+    const auto readNext = [&](int number, Table& image, int32_t& count) {
+        if (stopped)
+            return false;
+        const bool read = readTable(number, image, count);
+        stopped = !read && m_lastLost;
+        return read;
+    };
+    const bool read0 = readNext(0, m_tab0, m_count0);
+    const bool read121 = readNext(kStateTable, m_tab121, m_count121);
+    const bool read122 = readNext(kProfiNetTable, m_tab122, m_count122);
     showNetId(netIdInStateTable(m_model) ? read121 : read0);
     showSettings();
+    showInUse(read121, m_model == QLatin1String("9570"));
+    const auto stop = [&] {
+        showText(QStringLiteral("editMacId"), QString());
+        showText(QStringLiteral("txtStatus"), QString());
+        m_switchesUnknown = pick(QStringLiteral("Die DIP-Schalter sind nicht bekannt: der Koppler antwortet nicht."),
+                                 QStringLiteral("The DIP switches are not known: the coupler does not answer."));
+        report(kStopProblem, pick(QStringLiteral("Das Lesen hielt an der ersten Anfrage ohne Antwort an; was danach "
+                                                 "kommt, wurde nicht gelesen."),
+                                  QStringLiteral("Reading stopped at the first request without an answer; what comes "
+                                                 "after it was not read.")));
+        render();
+    };
+    if (stopped) {
+        stop();
+        return;
+    }
 
     if (profiNetModel) {
         setVisibleAll({"optDhcpIP", "optProfiNet", "optProfiNetIP"}, true);
@@ -427,8 +491,15 @@ void clsSpecificHV9550::DataToView()
 
     EthernetBlock block{};
     const int32_t macResult = service().ReadEthernetBlockReq(devCom().get(), block.data());
+    if (macResult != 0 && lostOrNotSent(macResult)) {
+        report(kMacProblem, pick(QStringLiteral("Die MAC-ID wurde nicht gelesen (%1); die DIP-Schalter sind nicht bekannt."),
+                                 QStringLiteral("The MAC id was not read (%1); the DIP switches are not known."))
+                                .arg(comErrText(macResult)));
+        stop();
+        return;
+    }
     if (macResult != 0) {
-        clearInUse();
+        // The addresses in use stay as table 121 gave them.
         showText(QStringLiteral("editMacId"), QString());
         m_switchesUnknown = pick(QStringLiteral("Die DIP-Schalter sind nicht bekannt: die MAC-ID wurde nicht gelesen."),
                                  QStringLiteral("The DIP switches are not known: the MAC id was not read."));
@@ -443,7 +514,15 @@ void clsSpecificHV9550::DataToView()
     auto* status = findControl<QLineEdit>(this, QStringLiteral("txtStatus"));
     int32_t switches = 0;
     std::optional<SwitchMode> mode;
-    if (service().ReadEthernetValueReq(devCom().get(), switches) == 0) {
+    const int32_t switchResult = service().ReadEthernetValueReq(devCom().get(), switches);
+    if (switchResult != 0 && lostOrNotSent(switchResult)) {
+        report(kSwitchProblem, pick(QStringLiteral("Die Adressschalter wurden nicht gelesen (%1); die DIP-Schalter sind nicht bekannt."),
+                                    QStringLiteral("The address switches were not read (%1); the DIP switches are not known."))
+                                   .arg(comErrText(switchResult)));
+        stop();
+        return;
+    }
+    if (switchResult == 0) {
         mode = switchMode(switches, profiNetModel);
         if (status) {
             status->setText(switchStatusText(*mode));
@@ -480,6 +559,10 @@ void clsSpecificHV9550::DataToView()
     if (!readTable(kStateTable, m_tab121, m_count121)) {
         // The addresses in use are not known.
         clearInUse();
+        if (m_lastLost) {
+            stop();
+            return;
+        }
         render();
         return;
     }
@@ -493,13 +576,7 @@ void clsSpecificHV9550::DataToView()
         render();
         return;
     }
-    showAddress(0, m_tab121[2], m_tab121[3]);
-    showAddress(4, m_tab121[4], m_tab121[5]);
-    const bool registerOrder = m_model == QLatin1String("9570") && shown != SwitchMode::ProfiNet;
-    const auto dns = dnsBytes(m_tab121[8], m_tab121[9], registerOrder);
-    for (int i = 0; i < 4; ++i)
-        showNumber(ip(8 + i), dns[static_cast<size_t>(i)]);
-    showAddress(20, m_tab121[6], m_tab121[7]);
+    showInUse(true, m_model == QLatin1String("9570") && shown != SwitchMode::ProfiNet);
 
     if (shown == SwitchMode::BootP) {
         m_dip->setModeSwitches(Option::BootP);

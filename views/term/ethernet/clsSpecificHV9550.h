@@ -50,6 +50,10 @@ private:
     void showSettings();
     void showAddress(int firstField, int32_t r0, int32_t r1);
     void clearInUse();
+    // The addresses in use from table 121 when it was read and the coupler reports them (its first
+    // register the identification word), else blank grey fields. registerOrder: the DNS server's
+    // bytes in register order.
+    void showInUse(bool read, bool registerOrder = false);
     // Sets (or, with an empty text, ends) what the state line tells of one source: a table by its
     // number, the others by a negative number.
     void report(int what, const QString& text);
@@ -80,6 +84,7 @@ private:
     // calculator shows no switch and takes no entry, and says why.
     QString m_switchesUnknown;
     QMap<int, QString> m_problems;   // what the display could not read, for the state line
+    bool m_lastLost = false;         // the last table read lost its answer or was not sent
 };
 
 } // namespace tvk::term::ethernet

@@ -136,7 +136,9 @@ void clsSpecificNW9x00::showMode(int32_t r0)
 
 bool clsSpecificNW9x00::needsSecondWait(const QString&) const
 {
-    return fieldText(QStringLiteral("editIpAddr_0")) == QLatin1String("0");
+    // The address in force 0, or not read: the controller is not back yet.
+    const QString first = fieldText(QStringLiteral("editIpAddr_0"));
+    return first == QLatin1String("0") || first.isEmpty();
 }
 
 } // namespace tvk::term::ethernet

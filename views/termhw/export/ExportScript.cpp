@@ -1,5 +1,7 @@
 #include "views/termhw/export/ExportScript.h"
 
+#include "platform/forms/DecimalSeparator.h"
+
 #include <algorithm>
 #include <QApplication>
 #include <QCheckBox>
@@ -438,7 +440,7 @@ void ExportScript::finishReading(ExportReader::State state)
     bool saved = false;
     if (state == ExportReader::State::Done) {
         // A reading that ran to its end has set R4 and R31 back itself.
-        const QString stamp = exportStamp(m_clock ? m_clock() : QDateTime::currentDateTime(), QLocale());
+        const QString stamp = exportStamp(m_clock ? m_clock() : QDateTime::currentDateTime(), forms::interfaceDateLocale(m_languageId));
         saved = saveScript(exportScriptText(reader->pages(), m_txtDesc->text(), stamp, german, m_perChannel, m_exportedType));
     } else if (state == ExportReader::State::Failed) {
         const ExportCallFailure& f = reader->failure();

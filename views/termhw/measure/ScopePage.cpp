@@ -1,6 +1,7 @@
 #include "views/termhw/measure/ScopePage.h"
 
 #include <algorithm>
+#include <map>
 #include <set>
 #include <QCheckBox>
 #include <QComboBox>
@@ -25,6 +26,7 @@
 #include "platform/wait/OffWindow.h"
 #include "viewkit/Captions.h"
 #include "viewkit/ConvertXml.h"
+#include "viewkit/EntrySnapshot.h"
 #include "viewkit/NumberText.h"
 #include "viewkit/RegisterEntry.h"
 #include "viewkit/ScrolledWindow.h"
@@ -569,6 +571,7 @@ bool ScopePage::access(bool write, int channel, int reg, int32_t& value)
         wait::offWindowThreadResult([&] { return registerCall(device, write, m_position, ch, reg, value, why); });
     if (err == ComErrNo)
         return true;
+    m_lastError = err;
     const QString what = pick(QStringLiteral("Kanal %1: R%2"), QStringLiteral("Channel %1: R%2")).arg(ch + 1).arg(reg);
     m_problems << (write ? writeProblem(m_languageId, what, err, why)
                          : pick(QStringLiteral("%1 nicht gelesen (%2)"), QStringLiteral("%1 not read (%2)")).arg(what, why));
@@ -598,16 +601,21 @@ void ScopePage::showState(bool told)
 QVariant ScopePage::RefreshData(xml::Node& objDeviceNode, DevComPtr& objDevCom, QVariant& UserData)
 {
     keepRefreshArguments(objDeviceNode, objDevCom);
-    if (!HwPageBase::takeChannel(UserData, m_channel))
+    if (!HwPageBase::takeChannel(UserData, m_channel)) {
+        cannotWork(HwPageBase::noChannelText(UserData, m_languageId));
         return {};
+    }
     m_online = objDevCom != nullptr;
 
     clsConvertXml convert;
     int32_t position = -1;
     convert.GetDevicePos(objDeviceNode, position);
     m_position = position;
-    if (m_position == -1)
+    if (m_position == -1) {
+        cannotWork(pick(QStringLiteral("Die Klemme hat keine Position; es wird nichts gelesen oder geschrieben."),
+                        QStringLiteral("The terminal has no position; nothing is read or written.")));
         return {};
+    }
     convert.GetDeviceDesc(objDeviceNode, m_languageId, m_desc);
     setCaptionOf(QStringLiteral("lblValuePos"), QString::number(m_position));
     setCaptionOf(QStringLiteral("lblValueChannel"),
@@ -844,12 +852,24 @@ void ScopePage::ViewToData()
     }
 
     m_problems.clear();
-    // The registers whose write was asked (answered or not), to name the changes never sent.
+    // The registers whose write was asked (answered or not), to name the changes never sent; those
+    // answered; and per channel the code word's writes (the second one closes the bracket) and what
+    // became of the close.
     std::set<std::pair<int, int>> asked;
+    int answered = 0;
+    std::map<int, int> codeWords;
+    std::map<int, int32_t> notClosed;
     const bool ok = out.writeAll(
-        [this, &asked](bool w, int ch, int reg, int32_t& v) {
+        [this, &asked, &answered, &codeWords, &notClosed](bool w, int ch, int reg, int32_t& v) {
             asked.insert({ch, reg});
-            return access(w, ch, reg, v);
+            const bool done = access(w, ch, reg, v);
+            if (reg == ScopeImage::kCodeWordRegister) {
+                if (++codeWords[ch] == 2 && !done)
+                    notClosed[ch] = m_lastError;
+            } else if (done) {
+                ++answered;
+            }
+            return done;
         },
         devcom::terminalCodeWord());
     if (ok) {
@@ -867,18 +887,57 @@ void ScopePage::ViewToData()
                 unsent << pick(QStringLiteral("Kanal %1: R%2"), QStringLiteral("Channel %1: R%2")).arg(terminalChannel(ch) + 1).arg(reg);
         }
     }
-    QString text = QStringLiteral("Error: ViewToData\n") + m_problems.join(u'\n');
+    QStringList lines = m_problems;
+    // What was written: every register, those before the one that failed, or none.
+    const int registers = (ScopeImage::kLast - ScopeImage::kFirst + 1) * m_variant.channels;
+    if (answered == registers)
+        lines << pick(QStringLiteral("Jedes Register R%1..R%2 wurde geschrieben."),
+                      QStringLiteral("Every register R%1..R%2 was written."))
+                     .arg(ScopeImage::kFirst)
+                     .arg(ScopeImage::kLast);
+    else if (answered > 0)
+        lines << pick(QStringLiteral("Die Register davor wurden geschrieben, die danach nicht gesendet."),
+                      QStringLiteral("The registers before it were written, those after it were not sent."));
+    else
+        lines << pick(QStringLiteral("Kein Register R%1..R%2 wurde geschrieben."), QStringLiteral("No register R%1..R%2 was written."))
+                     .arg(ScopeImage::kFirst)
+                     .arg(ScopeImage::kLast);
     if (!unsent.isEmpty())
-        text += u'\n'
-                + pick(QStringLiteral("Nicht gesendet, die Klemme behält dort ihre alten Werte: %1"),
-                       QStringLiteral("Not sent, the terminal keeps its old values there: %1"))
-                      .arg(unsent.join(QStringLiteral(", ")));
+        lines << pick(QStringLiteral("Nicht gesendet, die Klemme behält dort ihre alten Werte: %1"),
+                      QStringLiteral("Not sent, the terminal keeps its old values there: %1"))
+                     .arg(unsent.join(QStringLiteral(", ")));
+    // A bracket the close may have left open leaves the registers open to writes.
+    for (const auto& [ch, code] : notClosed)
+        lines << (comErrAnswerLost(code)
+                      ? pick(QStringLiteral("Kanal %1: das Codewort R31 ist vielleicht noch gesetzt; dann bleiben die "
+                                            "Register für Schreibzugriffe offen, bis es gelöscht wird."),
+                             QStringLiteral("Channel %1: the code word R31 may still be set; the registers then stay open "
+                                            "to writes until it is cleared."))
+                      : pick(QStringLiteral("Kanal %1: das Codewort R31 bleibt gesetzt; die Register bleiben für "
+                                            "Schreibzugriffe offen, bis es gelöscht wird."),
+                             QStringLiteral("Channel %1: the code word R31 stays set; the registers stay open to writes "
+                                            "until it is cleared.")))
+                     .arg(terminalChannel(ch) + 1);
     hourglass.release();
-    tell(text);
+    reportOutcome(this, lines);
+    tell(QStringLiteral("Error: ViewToData\n") + lines.join(u'\n'));
+}
+
+void ScopePage::cannotWork(const QString& why)
+{
+    // No value stands in a field as if read, and none can be typed: the page says why instead.
+    m_cannotWork = why;
+    showNotRead(m_tabs);
+    m_problems = {why};
+    showState(true);
 }
 
 void ScopePage::cmdApply_Click()
 {
+    if (!m_cannotWork.isEmpty()) {
+        tell(m_cannotWork);
+        return;
+    }
     if (!m_online || m_position == -1)
         return;
     if (!m_registersRead) {

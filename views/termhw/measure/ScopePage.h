@@ -194,6 +194,10 @@ private:
     int32_t m_languageId = 7;
     QString m_desc;
     QStringList m_problems;
+    int32_t m_lastError = 0;   // the device error code of the last access that failed
+    QString m_cannotWork;   // why the page reads and writes nothing (its entry, its node)
+    // The page cannot work (why): its fields blank and grey, the state line says why.
+    void cannotWork(const QString& why);
 };
 
 } // namespace tvk::termhw

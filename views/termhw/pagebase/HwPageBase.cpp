@@ -23,7 +23,9 @@
 #include "platform/wait/OffWindow.h"
 #include "viewkit/Captions.h"
 #include "viewkit/ConvertXml.h"
+#include "viewkit/EntrySnapshot.h"
 #include "viewkit/NumberText.h"
+#include "viewkit/Params.h"
 #include "viewkit/RegisterEntry.h"
 #include "viewkit/ScrolledWindow.h"
 #include "viewkit/WriteProblem.h"
@@ -614,18 +616,45 @@ uint16_t HwPageBase::bracketCodeWord() const
 
 // --- RefreshData -----------------------------------------------------------------------------
 
+QString HwPageBase::noChannelText(const QVariant& userData, int32_t languageId)
+{
+    const Params::Reading params = Params::parse(userData);
+    return lang::pick(languageId,
+                      QStringLiteral("Die Seite kann nicht arbeiten: ihr Eintrag nennt keinen Kanal (UserData \"%1\" ist "
+                                     "keine Zahl); es wird nichts gelesen oder geschrieben."),
+                      QStringLiteral("The page cannot work: its entry names no channel (UserData \"%1\" is no number); "
+                                     "nothing is read or written."))
+        .arg(params.params.UserData.left(40));
+}
+
+void HwPageBase::cannotWork(const QString& why)
+{
+    // No value stands in a field as if read, and none can be typed: the page says why instead.
+    m_cannotWork = why;
+    showNotRead(findChild<QWidget*>(QStringLiteral("Frame2")));
+    if (m_chkAllChannels)
+        m_chkAllChannels->setEnabled(false);
+    m_readProblems = {why};
+    showDeviceState(true);
+}
+
 QVariant HwPageBase::RefreshData(xml::Node& objDeviceNode, DevComPtr& objDevCom, QVariant& UserData)
 {
     keepRefreshArguments(objDeviceNode, objDevCom);
-    if (!takeChannel(UserData, m_channel))
+    if (!takeChannel(UserData, m_channel)) {
+        cannotWork(noChannelText(UserData, m_languageId));
         return {};
+    }
     m_online = objDevCom != nullptr;
 
     int32_t position = -1;
     m_convert->GetDevicePos(objDeviceNode, position);
     m_position = position;
-    if (m_position == -1)
+    if (m_position == -1) {
+        cannotWork(pick(QStringLiteral("Die Klemme hat keine Position; es wird nichts gelesen oder geschrieben."),
+                        QStringLiteral("The terminal has no position; nothing is read or written.")));
         return {};
+    }
     m_convert->GetDeviceDesc(objDeviceNode, m_languageId, m_desc);
     setCaptionOf(QStringLiteral("lblValuePos"), QString::number(m_position));
     setCaptionOf(QStringLiteral("lblValueChannel"), QString::number(qint64(m_channel) + 1));
@@ -813,12 +842,43 @@ void HwPageBase::writeBlock(const std::vector<int>& channels)
             continue;
         }
         afterCodeWord(ch);
+        int inBlockCount = 0;
+        int failed = 0;
         for (int reg = family::kRegFeature; reg <= m_map.lastRegister; ++reg) {
-            if (inBlock(reg))
-                ignoreResult(writeRegister(ch, reg, cell(reg) & 0xFFFF), kToldAfterApply);
+            if (!inBlock(reg))
+                continue;
+            ++inBlockCount;
+            if (!writeRegister(ch, reg, cell(reg) & 0xFFFF))
+                ++failed;
         }
         writesAfterRegisters(ch);
-        ignoreResult(writeRegister(ch, family::kRegCodeWord, 0), kToldAfterApply);
+        const bool closed = writeRegister(ch, family::kRegCodeWord, 0);
+        // What the lines of the registers that failed leave unsaid: the others were written, and a
+        // bracket not closed may leave the registers open.
+        if (failed > 0 && failed < inBlockCount)
+            m_writeProblems << pick(QStringLiteral("Kanal %1: die übrigen Register R%2..R%3 wurden geschrieben."),
+                                    QStringLiteral("Channel %1: the other registers R%2..R%3 were written."))
+                                   .arg(ch + 1)
+                                   .arg(family::kRegFeature)
+                                   .arg(m_map.lastRegister);
+        if (!closed) {
+            if (failed == 0)
+                m_writeProblems << pick(QStringLiteral("Kanal %1: die Register R%2..R%3 wurden geschrieben."),
+                                        QStringLiteral("Channel %1: the registers R%2..R%3 were written."))
+                                       .arg(ch + 1)
+                                       .arg(family::kRegFeature)
+                                       .arg(m_map.lastRegister);
+            m_writeProblems << (comErrAnswerLost(m_lastWriteError)
+                                    ? pick(QStringLiteral("Kanal %1: das Codewort R31 ist vielleicht noch gesetzt; dann bleiben "
+                                                          "die Register für Schreibzugriffe offen, bis es gelöscht wird."),
+                                           QStringLiteral("Channel %1: the code word R31 may still be set; the registers then "
+                                                          "stay open to writes until it is cleared."))
+                                    : pick(QStringLiteral("Kanal %1: das Codewort R31 bleibt gesetzt; die Register bleiben für "
+                                                          "Schreibzugriffe offen, bis es gelöscht wird."),
+                                           QStringLiteral("Channel %1: the code word R31 stays set; the registers stay open to "
+                                                          "writes until it is cleared.")))
+                                   .arg(ch + 1);
+        }
     }
 }
 
@@ -826,6 +886,10 @@ void HwPageBase::writeBlock(const std::vector<int>& channels)
 
 void HwPageBase::cmdApply_Click()
 {
+    if (!m_cannotWork.isEmpty()) {
+        tell(m_cannotWork, true);
+        return;
+    }
     if (!m_online) {
         forms::Hourglass hourglass;
         return;
@@ -870,8 +934,10 @@ void HwPageBase::cmdApply_Click()
     if (m_map.readBack)
         DataToView();
     afterApply();
-    if (!m_writeProblems.isEmpty())
+    if (!m_writeProblems.isEmpty()) {
+        reportOutcome(this, m_writeProblems);
         tell(m_writeProblems.join(u'\n'), true);
+    }
 }
 
 void HwPageBase::cmdCancel_Click()

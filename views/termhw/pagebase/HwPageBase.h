@@ -59,6 +59,8 @@ public:
     // The page state.
     int32_t Channel() const { return m_channel; }
     bool IsOnline() const { return m_online; }
+    // What the state line says of an entry whose UserData names no channel (its text shown).
+    static QString noChannelText(const QVariant& userData, int32_t languageId);
     int32_t DevicePos() const { return m_position; }
     const QString& DeviceDesc() const { return m_desc; }
     int32_t LanguageId() const { return m_languageId; }
@@ -260,6 +262,10 @@ private:
     QStringList m_writeProblems;
     QCheckBox* m_chkAllChannels = nullptr;
     QLabel* m_lblDeviceState = nullptr;
+    QString m_cannotWork;   // why the page reads and writes nothing (its entry, its node)
+
+    // The page cannot work (why): its fields blank and grey, the state line says why.
+    void cannotWork(const QString& why);
 };
 
 } // namespace tvk::termhw

@@ -102,6 +102,12 @@ void StateLabel::paintEvent(QPaintEvent* event)
     }
 }
 
+void reportOutcome(const QWidget* page, const QStringList& pieces)
+{
+    for (const QString& piece : pieces)
+        reportLine(page ? reportText(page, piece) : piece);
+}
+
 void showStateLine(QLabel* line, const QString& text, const QStringList& pieces, const QStringList& told)
 {
     if (!line)

@@ -40,6 +40,9 @@ private:
 // and whether or not a piece of the same text was told before, since each operation tells its own
 // outcome; "once while it stands" holds only for what an operation left standing (a refusal).
 void showStateLine(QLabel* line, const QString& text, const QStringList& pieces = {}, const QStringList& told = {});
+// The outcome of an operation told in a box (an Apply's write problems) goes to the report box as well,
+// each piece with the terminal the page shows.
+void reportOutcome(const QWidget* page, const QStringList& pieces);
 // An operation begins (a read, a write): what the operations before it told is forgotten, so that
 // its own outcome is told again, except the pieces in keep (refusals that still stand).
 void forgetTold(QLabel* line, const QStringList& keep = {});

@@ -2,6 +2,7 @@
 
 #include "interfaces/DevErr.h"
 #include "native/support/poll/StationQueue.h"
+#include "platform/devcom/QueuedTransfers.h"
 #include "views/termhw/pagebase/RegisterCall.h"
 
 namespace tvk::termhw::stepper {
@@ -65,20 +66,47 @@ void DriveLink::post(bool first, std::function<int32_t(const DevComPtr& device)>
         m_station->post(std::move(job));
 }
 
-void DriveLink::writeOutputs(const std::array<uint16_t, 3>& words, bool stop, Done done)
+void DriveLink::writeOutputs(const std::array<uint16_t, 3>& words, bool stop, Done done, bool leaving)
 {
     const uint64_t number = ++m_outputs->handedOver;
+    if (!m_station) {
+        if (done)
+            done(ComErrNotSent);
+        return;
+    }
+    const unsigned mark = leaving ? devcom::leavingTransferQueued(devcom::Leaving::DriveStop) : 0;
     post(
         stop,
-        [outputs = m_outputs, number, words, table = m_outputTable, word = m_outputWord](const DevComPtr& device) {
+        [outputs = m_outputs, number, words, table = m_outputTable, word = m_outputWord, leaving,
+         mark](const DevComPtr& device) {
             // Newer words went out first (a stop ahead of them): these are older than what the drive holds.
-            if (number < outputs->sent.load())
-                return kSuperseded;
-            outputs->sent = number;
-            std::array<int32_t, 3> cells{words[0], words[1], words[2]};
-            return transfer(device, true, 0, table, word, 3, cells.data());
+            const bool superseded = number < outputs->sent.load();
+            int32_t code = kSuperseded;
+            if (!superseded) {
+                outputs->sent = number;
+                std::array<int32_t, 3> cells{words[0], words[1], words[2]};
+                code = transfer(device, true, 0, table, word, 3, cells.data());
+            }
+            // Superseded, the newer words that went out are the drive's.
+            if (leaving)
+                devcom::leavingTransferDone(devcom::Leaving::DriveStop, superseded || code == ComErrNo, mark);
+            return code;
         },
         std::move(done));
+}
+
+void DriveLink::readOutputs(OutputsRead done)
+{
+    auto words = std::make_shared<std::array<int32_t, 3>>();
+    post(
+        false,
+        [words, table = m_outputTable, word = m_outputWord](const DevComPtr& device) {
+            return transfer(device, false, 0, table, word, 3, words->data());
+        },
+        [words, done = std::move(done)](int32_t code) {
+            if (done)
+                done(code, *words);
+        });
 }
 
 void DriveLink::writeRegisters(int first, const std::vector<int32_t>& cells, Done done)

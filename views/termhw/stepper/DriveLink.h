@@ -52,8 +52,14 @@ public:
     void attach(const DevComPtr& device, int outputTable, int outputWord, int inputTable, int inputWord,
                 int32_t terminal);
 
-    // The three output words. stop: ahead of every transfer queued for the station.
-    void writeOutputs(const std::array<uint16_t, 3>& words, bool stop, Done done);
+    // The three output words. stop: ahead of every transfer queued for the station. leaving: the stop
+    // and disable the page leaves to the station as it closes, counted until it ends (also after the
+    // page has gone) and told by the program when the station did not answer it
+    // (platform/devcom/QueuedTransfers.h).
+    void writeOutputs(const std::array<uint16_t, 3>& words, bool stop, Done done, bool leaving = false);
+    // The three output words as the coupler holds them (the drive as it was left).
+    using OutputsRead = std::function<void(int32_t code, const std::array<int32_t, 3>& words)>;
+    void readOutputs(OutputsRead done);
     // Registers of the terminal's channel 0, from first on.
     void writeRegisters(int first, const std::vector<int32_t>& cells, Done done);
     // The three input words, then R0..R9 of the terminal's channel 0, each a transfer of its own (a

@@ -401,6 +401,34 @@ std::array<uint16_t, 3> packOutputs(int32_t ctrl, int32_t velocity, int32_t extC
     return {static_cast<uint16_t>(w0), static_cast<uint16_t>(w1), static_cast<uint16_t>(w2)};
 }
 
+DriveOutputs unpackOutputs(const std::array<int32_t, 3>& w, int a, int b, int c, bool motorola)
+{
+    a = wordBit(a);
+    b = wordBit(b);
+    c = wordBit(c);
+    const uint32_t w0 = static_cast<uint16_t>(w[0]);
+    const uint32_t w1 = static_cast<uint16_t>(w[1]);
+    const uint32_t w2 = static_cast<uint16_t>(w[2]);
+    DriveOutputs out;
+    out.ctrl = static_cast<int32_t>((w0 >> a) & 0xFF);
+    uint16_t v = 0;
+    uint16_t e = 0;
+    if (b != 0) {
+        v = static_cast<uint16_t>(((w0 >> b) & 0xFF) | ((w1 & 0xFF) << b));
+        e = static_cast<uint16_t>(((w1 >> c) & 0xFF) | ((w2 & 0xFF) << c));
+    } else {
+        v = static_cast<uint16_t>(w1);
+        e = static_cast<uint16_t>(w2);
+    }
+    if (motorola) {
+        v = swapBytes(v);
+        e = swapBytes(e);
+    }
+    out.velocity = static_cast<int16_t>(v);
+    out.extCtrl = e;
+    return out;
+}
+
 DriveInputs unpackInputs(const std::array<int32_t, 3>& i, int s, int p, int e, bool motorola)
 {
     s = wordBit(s);

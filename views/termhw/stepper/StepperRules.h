@@ -168,6 +168,14 @@ uint16_t swapBytes(uint16_t value);
 // ExtCtrl (8 for the byte-packed layout, 0 for words).
 std::array<uint16_t, 3> packOutputs(int32_t ctrl, int32_t velocity, int32_t extCtrl, int ctrlBit, int veloBit,
                                     int extCtrlBit, bool motorola);
+// Ctrl, Velocity and ExtCtrl of the three output words as the coupler holds them (packOutputs undone):
+// the drive as it was left, also by another program.
+struct DriveOutputs {
+    int32_t ctrl = 0;
+    int32_t velocity = 0;   // signed
+    int32_t extCtrl = 0;
+};
+DriveOutputs unpackOutputs(const std::array<int32_t, 3>& words, int ctrlBit, int veloBit, int extCtrlBit, bool motorola);
 struct DriveInputs {
     int32_t status = 0;
     int32_t extStatus = 0;

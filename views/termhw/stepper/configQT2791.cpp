@@ -489,8 +489,12 @@ void configQT2791::cmdApply_Click()
     // The Transfer tells its own outcome: each failure as it comes (also one told before by an
     // earlier Transfer), and a Transfer that wrote and read back everything says so.
     const qsizetype told = m_reports.size();
+    m_bWroteNothingUnread = false;
     ViewToData();
     DataToView(false);
+    if (m_bWroteNothingUnread && m_bRegistersRead)
+        report(pick("Die Register sind jetzt gelesen: ein weiteres Übertragen schreibt sie.",
+                    "The registers are read now: Transfer again writes them."));
     if (m_bOnline && m_reports.size() == told && m_refused.empty()) {
         auto* state = ctl<QLabel>(QStringLiteral("lblDeviceState"));
         // A success in the page's text colour, not in the colour of a problem.
@@ -550,7 +554,7 @@ void configQT2791::beginClose(std::function<void()> closed)
     m_lCtrl = 0;
     m_lExtCtrl &= ~kExtCtrlSetPosition;
     ++m_stopCount;
-    WriteProcessData(Send::Stop);
+    WriteProcessData(Send::Close);
     watchStandstill(kPauseMs, false, [this](bool still) {
         if (!still)
             report(notStillText());
@@ -592,6 +596,7 @@ void configQT2791::watchStandstill(int pauseMs, bool readNow, std::function<void
     ++m_watchCount;
     m_watchReading = false;
     m_watchLastRead = true;
+    m_watchHeard = false;
     m_watchPrevious = m_lPosition;
     m_standstillTimer->setInterval(pauseMs);
     m_standstillTimer->start();
@@ -616,6 +621,13 @@ void configQT2791::standstillStep()
         if (watch != m_watchCount || !m_watchDone)
             return;   // a reading of a wait that ended
         m_watchReading = false;
+        // The standstill is judged on readings the station answered after it took the stop: it answers
+        // in order, so the first reading answered comes after the stop. Readings lost before it (a
+        // station that stalled) leave the whole count to those that follow.
+        if (read && !m_watchHeard) {
+            m_watchHeard = true;
+            m_watchReads = 0;
+        }
         // A reading that was lost is no reading: it never counts as standing still.
         ++m_watchReads;
         m_watchLastRead = read;

@@ -138,8 +138,9 @@ public:
     void ReadProcessData(std::function<void(bool registersRead)> then = {});
     // How output words go out and how their failure is told: the refresh's resend (told once while
     // it fails), a command of the user (told each time), a stop (ahead of every transfer queued; told
-    // each time as a drive that may not have stopped).
-    enum class Send { Refresh, Command, Stop };
+    // each time as a drive that may not have stopped), the stop and disable the page leaves as it
+    // closes (a stop counted until it ends, which the program tells when it was not answered).
+    enum class Send { Refresh, Command, Stop, Close };
     // Hands the output words to the station's queue; then hears whether the drive took them.
     void WriteProcessData(Send how = Send::Command, std::function<void(bool taken)> then = {});
     // Transfers of the drive handed to the station's queue whose answers have not come back.
@@ -233,7 +234,8 @@ private:
     // Takes what a reading of the drive brought back; whether R0..R9 were read.
     bool takeReading(const stepper::DriveReading& reading);
     // What became of output words (with the speed they carried).
-    void outputsAnswered(Send how, int32_t velocity, int32_t code);
+    // command: for a stop, the command it came first for (empty: STOP itself).
+    void outputsAnswered(Send how, int32_t velocity, int32_t code, const QString& command = {});
     // A command's write of registers R2/R3 or R7 not taken: told with the step, the command goes no further.
     void commandNotTaken(const QString& german, const QString& english, int32_t code);
     void sldSpeed_Change();
@@ -249,7 +251,9 @@ private:
     void standstillStep();
     // STOP, then next once the motor stands; a switch of the motor waiting for a standstill is not
     // dropped by another stop.
-    void stopThen(std::function<void()> next, bool switchesMotor = false);
+    // command: the caption of the command the stop comes first for ("Enable motor"), which a stop not
+    // answered is told under.
+    void stopThen(std::function<void()> next, bool switchesMotor = false, const QString& command = {});
     // The end of a stop's wait: the motor stands, or it was not seen to stand (readings that came
     // back moved, or none came back).
     void finishStop(bool still);
@@ -258,6 +262,11 @@ private:
     // While a stop waits only STOP itself can be pressed.
     void setStopping(bool on);
     void setMotorEnabled(bool on);
+    // The enable button and the movement controls as the motor is (nothing written).
+    void showMotorEnabled(bool on);
+    // Reads the drive's outputs as the coupler holds them and shows a drive found enabled so, with
+    // its speed and STOP at hand (the opening's; nothing written).
+    void takeFoundDrive();
     // A target run, once the motor stands.
     void startRun(int index, int32_t target);
 
@@ -319,6 +328,7 @@ private:
     int32_t m_lError = 0;
     int32_t m_lostWrite = 0;      // the code of a write of the last Apply whose answer was lost
     bool m_refusedWrite = false;  // a write of the last Apply was refused
+    bool m_bWroteNothingUnread = false;   // the last Apply wrote nothing: the registers had not been read
     int32_t m_lLanguageId = 7;
     QString m_szDeviceName;
     double m_dblMaxCoilCurrent = 5.0;
@@ -379,8 +389,10 @@ private:
     uint64_t m_watchCount = 0;       // counts the waits: a reading of an earlier wait is not this one's
     bool m_watchReading = false;     // the wait's reading is in the station's queue
     bool m_watchLastRead = true;     // the wait's last reading brought R0..R9
+    bool m_watchHeard = false;       // a reading of the wait was answered (the station took the stop)
     int32_t m_watchLastError = 0;
     std::function<void()> m_afterStop;
+    QString m_stopFor;   // the command the stop being written comes first for
     bool m_afterStopSwitchesMotor = false;
 
     // Calculator.

@@ -83,16 +83,23 @@ void configQT2791::WriteProcessData(Send how, std::function<void(bool taken)> th
         return;
     }
     // Off the window's thread, in the station's queue; a stop ahead of everything queued for it.
-    m_link->writeOutputs(w, how == Send::Stop, [this, how, velocity, then = std::move(then)](int32_t code) {
-        if (code == DriveLink::kSuperseded)
-            return;   // newer outputs went out first and tell their own outcome
-        outputsAnswered(how, velocity, code);
-        if (then)
-            then(code == ComErrNo);
-    });
+    m_link->writeOutputs(
+        w, how == Send::Stop || how == Send::Close,
+        [this, how, velocity, then = std::move(then), command = how == Send::Stop ? m_stopFor : QString()](int32_t code) {
+            if (code == DriveLink::kSuperseded) {
+                // Newer outputs went out first and tell their own outcome; these were not taken.
+                if (then)
+                    then(false);
+                return;
+            }
+            outputsAnswered(how, velocity, code, command);
+            if (then)
+                then(code == ComErrNo);
+        },
+        how == Send::Close);
 }
 
-void configQT2791::outputsAnswered(Send how, int32_t velocity, int32_t code)
+void configQT2791::outputsAnswered(Send how, int32_t velocity, int32_t code, const QString& command)
 {
     auto* speed = ctl<QLabel>(QStringLiteral("lblSpeed"), 1);
     if (code == ComErrNo) {
@@ -109,8 +116,12 @@ void configQT2791::outputsAnswered(Send how, int32_t velocity, int32_t code)
     const QString outputs = pick("Ausgänge des Antriebs: %1.", "The drive's outputs: %1.").arg(stepFailure());
     switch (how) {
     case Send::Stop:
-        report(pick("STOP: %1; der Antrieb hat vielleicht nicht angehalten.", "STOP: %1; the drive may not have stopped.")
-                   .arg(stepFailure()));
+    case Send::Close:
+        // The stop a command sends first is told under the command the user gave.
+        report((command.isEmpty() ? QString() : command + QStringLiteral(": ")
+                    + pick("das Anhalten davor: ", "the stop before it: "))
+               + pick("STOP: %1; der Antrieb hat vielleicht nicht angehalten.", "STOP: %1; the drive may not have stopped.")
+                     .arg(stepFailure()));
         break;
     case Send::Command:
         report(outputs);
@@ -291,6 +302,9 @@ void configQT2791::sldSpeed_Change()
         setSlider(limited);
         return;
     }
+    // The user moving the slider of an enabled motor drives it (also one the page found running).
+    if (!m_bRefreshing && m_bMotorEnabled && value != m_lVelocity)
+        m_bDriveTouched = true;
     m_lVelocity = value;
     // The speed label shows what the drive took (an untouched drive is sent nothing: the speed set here).
     if (m_bDriveTouched)
@@ -314,12 +328,19 @@ void configQT2791::enableMovement(bool on)
 void configQT2791::cmdEnable_Click()
 {
     const bool enable = !m_bMotorEnabled;
-    stopThen([this, enable] { setMotorEnabled(enable); }, true);
+    stopThen([this, enable] { setMotorEnabled(enable); }, true,
+             enable ? pick("Motor aktivieren", "Enable motor") : pick("Motor deaktivieren", "Disable motor"));
 }
 
 void configQT2791::setMotorEnabled(bool on)
 {
     m_bDriveTouched = true;
+    showMotorEnabled(on);
+    WriteProcessData(Send::Command);
+}
+
+void configQT2791::showMotorEnabled(bool on)
+{
     auto* b = ctl<QPushButton>(QStringLiteral("cmdEnable"));
     m_bMotorEnabled = on;
     if (m_bMotorEnabled) {
@@ -334,7 +355,41 @@ void configQT2791::setMotorEnabled(bool on)
             jogRelease();
     }
     enableMovement(m_bMotorEnabled);
-    WriteProcessData(Send::Command);
+}
+
+void configQT2791::takeFoundDrive()
+{
+    if (!m_bOnline || !m_bProcessDataInfo)
+        return;
+    // The drive as the page finds it: one left enabled or running (by the program before, or by
+    // another) is shown so, with the speed it holds and STOP at hand. Nothing is written: the page
+    // still leaves the drive as it is until the user acts.
+    m_link->readOutputs([this](int32_t code, const std::array<int32_t, 3>& words) {
+        if (m_bClosing || m_bTerminated || m_bDriveTouched)
+            return;
+        if (code != ComErrNo) {
+            m_lError = code;
+            report(pick("Die Ausgänge des Antriebs (Tabelle %1) wurden nicht gelesen (%2): ob er eingeschaltet ist "
+                        "und läuft, zeigt die Seite nicht.",
+                        "The drive's outputs (table %1) were not read (%2): the page does not show whether it is "
+                        "enabled and runs.")
+                       .arg(m_pd[0].table)
+                       .arg(comErrText(code)));
+            return;
+        }
+        const DriveOutputs found = unpackOutputs(words, m_pd[0].bit, m_pd[1].bit, m_pd[2].bit, m_bMotorola);
+        if (!(found.ctrl & kCtrlEnable))
+            return;
+        m_lCtrl = kCtrlEnable;
+        m_lVelocity = found.velocity;
+        m_lExtCtrl = found.extCtrl & ~kExtCtrlSetPosition;
+        showMotorEnabled(true);
+        {
+            const QSignalBlocker block(m_slider);
+            setSlider(m_lVelocity);
+        }
+        outputsAnswered(Send::Refresh, m_lVelocity, ComErrNo);
+    });
 }
 
 void configQT2791::cmdStop_Click()
@@ -342,7 +397,7 @@ void configQT2791::cmdStop_Click()
     stopThen(nullptr);
 }
 
-void configQT2791::stopThen(std::function<void()> next, bool switchesMotor)
+void configQT2791::stopThen(std::function<void()> next, bool switchesMotor, const QString& command)
 {
     if (m_bClosing || m_bTerminated)
         return;
@@ -357,10 +412,14 @@ void configQT2791::stopThen(std::function<void()> next, bool switchesMotor)
     m_bGoPosition = false;
     ++m_stopCount;
     m_lCtrl &= ~kCtrlStart;
+    // A setting of the position the stop overtakes goes no further: its bit does not go with the stop.
+    m_lExtCtrl &= ~kExtCtrlSetPosition;
     // Not shown as stopped until the drive took the stop; the stop goes out ahead of every transfer
     // queued for the station.
     ctl<QLabel>(QStringLiteral("lblSpeed"), 1)->clear();
+    m_stopFor = command;
     WriteProcessData(Send::Stop);
+    m_stopFor.clear();
     // A stop while another one waits takes its place; a switch of the motor still follows it.
     if (waitingForStandstill() && m_afterStopSwitchesMotor && !switchesMotor) {
         next = std::move(m_afterStop);
@@ -455,11 +514,13 @@ void configQT2791::cmdGoPosition_Click(int index)
         return;
     }
     m_driveEntryTold.erase(entry->objectName());
-    stopThen([this, index, run = target] {
-        if (!m_bDriveReady)
-            return;
-        startRun(index, run);
-    });
+    stopThen(
+        [this, index, run = target] {
+            if (!m_bDriveReady)
+                return;
+            startRun(index, run);
+        },
+        false, pick("Zielfahrt", "Target run"));
 }
 
 void configQT2791::commandNotTaken(const QString& german, const QString& english, int32_t code)
@@ -513,7 +574,7 @@ void configQT2791::cmdHoming_Click()
             m_lCtrl |= kCtrlStart;
             WriteProcessData(Send::Command);
         });
-    });
+    }, false, pick("Referenzierung", "Homing"));
 }
 
 void configQT2791::cmdSetPos_Click()
@@ -541,28 +602,40 @@ void configQT2791::cmdSetPos_Click()
     std::array<int32_t, 2> words{};
     splitSigned(*counts, words[0], words[1]);
     // Each step only once the one before was taken: the position is set from R2/R3 as written, and
-    // R2/R3 are cleared once it was set.
+    // R2/R3 are cleared once it was set, or once a stop overtook the setting after its target may
+    // have reached them.
     const uint64_t stops = m_stopCount;
-    m_link->writeRegisters(kRegSetpointLow, {words[0], words[1]}, [this, stops](int32_t code) {
-        if (stops != m_stopCount || m_bClosing || m_bTerminated)
+    const auto clearTarget = [this] {
+        m_link->writeRegisters(kRegSetpointLow, {0, 0}, [this](int32_t cleared) {
+            if (cleared != ComErrNo)
+                commandNotTaken(QStringLiteral("Position setzen: R2/R3 = 0"), QStringLiteral("Set position: R2/R3 = 0"),
+                                cleared);
+        });
+    };
+    m_link->writeRegisters(kRegSetpointLow, {words[0], words[1]}, [this, stops, clearTarget](int32_t code) {
+        if (m_bClosing || m_bTerminated)
             return;
+        if (stops != m_stopCount) {
+            if (requestFate(code) != RequestFate::NotSent)
+                clearTarget();
+            return;
+        }
         if (code != ComErrNo) {
             commandNotTaken(QStringLiteral("Position setzen: R2/R3: %1. Die Position wurde nicht gesetzt"),
                             QStringLiteral("Set position: R2/R3: %1. The position was not set"), code);
             return;
         }
         m_lExtCtrl |= kExtCtrlSetPosition;
-        WriteProcessData(Send::Command, [this](bool taken) {
+        WriteProcessData(Send::Command, [this, stops, clearTarget](bool taken) {
             if (!taken) {
-                // Not sent again with a later refresh, over R2/R3 that may be cleared by then.
+                // Not sent again with a later refresh, over R2/R3 that may be cleared by then; a stop
+                // that overtook it leaves no target behind either.
                 m_lExtCtrl &= ~kExtCtrlSetPosition;
+                if (stops != m_stopCount && !m_bClosing && !m_bTerminated)
+                    clearTarget();
                 return;
             }
-            m_link->writeRegisters(kRegSetpointLow, {0, 0}, [this](int32_t cleared) {
-                if (cleared != ComErrNo)
-                    commandNotTaken(QStringLiteral("Position setzen: R2/R3 = 0"), QStringLiteral("Set position: R2/R3 = 0"),
-                                    cleared);
-            });
+            clearTarget();
         });
     });
 }

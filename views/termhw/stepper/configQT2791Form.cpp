@@ -109,19 +109,19 @@ const std::vector<StepperCaption>& captions()
         {"lblRegister", 34, "number of encoder increments"}, {"lblRegister", 35, "maximum coil current A"},
         {"lblRegister", 36, "maximum coil current B"}, {"lblRegister", 37, "number of latch values"},
         {"lblRegister", 38, "minimum speed"}, {"lblRegister", 39, "maximum speed"},
-        {"lblRegister", 40, "maximum accelaration"}, {"lblRegister", 41, "accelaration threshold"},
+        {"lblRegister", 40, "maximum acceleration"}, {"lblRegister", 41, "acceleration threshold"},
         {"lblRegister", 42, "coil current, a > a (th)"}, {"lblRegister", 43, "coil current, a <= a (th)"},
         {"lblRegister", 44, "coil current, v = 0 (automatic)"}, {"lblRegister", 45, "coil current, v = 0 (manual)"},
-        {"lblRegister", 47, "load angle threshold"}, {"lblRegister", 50, "maximum emergency accelaration"},
+        {"lblRegister", 47, "load angle threshold"}, {"lblRegister", 50, "maximum emergency acceleration"},
         {"lblRegister", 51, "number of impulses per revolution"}, {"lblRegister", 53, "v(ref,b) to the cam"},
         {"lblRegister", 54, "v(ref,f) from the cam"}, {"lblRegister", 58, "maximum deceleration"},
         {"lblCalcValue", 0, "maximum coil current:"}, {"lblCalcValue", 1, "feed rate per revolution:"},
         {"lblCalcValue", 2, "full steps per revolution (motor):"}, {"lblCalcValue", 3, "process data:"},
         {"lblCalcValue", 4, "minimum speed:"}, {"lblCalcValue", 5, "maximum speed:"},
-        {"lblCalcValue", 6, "maximum accelaration:"}, {"lblCalcValue", 7, "maximum decelaration:"},
+        {"lblCalcValue", 6, "maximum acceleration:"}, {"lblCalcValue", 7, "maximum deceleration:"},
         {"lblCalcValue", 8, "increments per revolution (encoder):"}, {"lblMotorParam", 0, "coil current:"},
         {"lblMotorParam", 1, "minimum speed:"}, {"lblMotorParam", 2, "maximum speed:"},
-        {"lblMotorParam", 3, "maximum accelaration:"}, {"lblMotorParam", 4, "recommended step width:"},
+        {"lblMotorParam", 3, "maximum acceleration:"}, {"lblMotorParam", 4, "recommended step width:"},
         {"lblMotorParam", 5, "full step angle:"}, {"lblMotorParam", 6, "micro step angle:"},
         {"lblMotorParam", 7, "micro steps per revolution:"}, {"lblMotorParam", 8, "actual speed:"},
         {"lblMotorParam", 12, "scaling factor:"}, {"lblMotorParam", 13, "reference velocity:"},
@@ -605,7 +605,8 @@ void configQT2791::InitPage()
     cmbOpMode_Click();
     cmbCurrent_Click();
     // The drive as it is, shown on the commissioning tab once the page is open (RefreshData shows
-    // a reading that came back before).
+    // a reading that came back before): its outputs first, then its status.
+    takeFoundDrive();
     ReadProcessData([this](bool) {
         if (m_bOpened && !m_bTerminated && m_tab->currentIndex() == 4)
             ShowDriveStatus();

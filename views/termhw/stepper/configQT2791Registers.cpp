@@ -336,9 +336,11 @@ void configQT2791::ViewToData()
     if (!m_bOnline)
         return;
     if (!m_bRegistersRead) {
-        // Writing back registers that were never read would blank the terminal's settings.
-        report(pick("Die Register wurden nicht gelesen: es wird nichts geschrieben.",
-                    "The registers were not read: nothing is written."));
+        // Writing back registers that were never read would blank the terminal's settings; the
+        // read-back that follows may read them (cmdApply says so).
+        m_bWroteNothingUnread = true;
+        report(pick("Die Register waren nicht gelesen: es wurde nichts geschrieben.",
+                    "The registers had not been read: nothing was written."));
         return;
     }
     bool ok = true;
