@@ -24,7 +24,6 @@
 
 #include "DemoStationWindow.h"
 #include "GraphicsWatch.h"
-#include "TitleBar.h"
 #include "app/core/Globals.h"
 #include "app/shell/OnlineHandler.h"
 #include "app/shell/frmMain.h"
