@@ -791,6 +791,7 @@ TEST_P(ViewWalk, EveryViewWritesNothingAsItClosesAndShowsNothingAsReadThatWasNot
         if (read && (kind.live || kind.queued))
             ASSERT_NO_FATAL_FAILURE(openedWithoutAnAnswer(entry, *read, true));
     }
+    expectNoFailures(m_failures, "A view did not open or did not close");
     expectNoFailures(m_closing, "Closing a view wrote");
     expectNoFailures(m_refused, "A refused text did not keep its text and the focus");
     expectNoFailures(m_unread, "A view showed as read what was not");
