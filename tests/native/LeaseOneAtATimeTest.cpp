@@ -69,6 +69,8 @@ class LeaseOneAtATime : public testing::Test {
 protected:
     void SetUp() override
     {
+        // Queued jobs run at once unless a case asks for the station's own thread.
+        DYN_CStation::setInline(true);
         m_sim = sim::SimDeviceObj::fromFile(QStringLiteral(TVK_RESOURCES_DIR "/stations/demo.xml"));
         ASSERT_TRUE(m_sim);
         m_sim->station().poke(0, 0, family::kCouplerRegFeature, family::kOnlineMonitoringWord);
