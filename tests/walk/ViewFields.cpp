@@ -12,6 +12,7 @@
 #include <QLineEdit>
 #include <QPlainTextEdit>
 #include <QRadioButton>
+#include <QRegularExpression>
 #include <QScrollBar>
 #include <QSpinBox>
 #include <QStackedWidget>
@@ -193,6 +194,13 @@ QString shape(const QString& text)
 }
 
 } // namespace
+
+bool showsNumber(const QString& text)
+{
+    static const QRegularExpression number(QStringLiteral(
+        R"(^\s*[-+]?(0x\s*[0-9A-Fa-f]+|[0-9][0-9.,' ]*)(\s*[^\s0-9]{1,3})?\s*$)"));
+    return number.match(text).hasMatch();
+}
 
 const char* kindName(Field::Kind kind)
 {

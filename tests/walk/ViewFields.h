@@ -35,6 +35,12 @@ QString differingText(const QString& shown);
 // The text a field shows (a cell: its grid's display text).
 QString shownText(const Field& field);
 
+// Whether a text shows a number, as a field that holds a register's value does: a whole or decimal
+// number (grouped or not, signed or not) or a hexadecimal one ("0x0A1F"), with a short unit after it
+// ("1000 mA", "50 %"). A name or a choice with a digit in it ("NJ-Line-1", "4 x IN; 4 x OUT") is
+// none: a number typed there is a text the field may well take.
+bool showsNumber(const QString& text);
+
 // Types a text over what the field holds, key by key, without moving the focus (a cell: its editor
 // opened first, which takes the focus). The text the field then holds.
 QString typeOver(const Field& field, const QString& text);

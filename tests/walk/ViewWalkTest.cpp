@@ -13,9 +13,9 @@
 //    changes no register: it writes nothing, or what it read after the lost answer as it stands.
 //  - The window answers: with the station's views open side by side and idle, a stall of 3 s never
 //    holds the window's thread.
-//  - A refused text keeps its text and the focus: a number no register holds, typed into a field and
-//    taken by the view's action, is refused once with a box, stays in the field with the focus, and
-//    the action writes nothing.
+//  - A refused text keeps its text and the focus: a number no register holds, typed into a field that
+//    shows a number and taken by the view's action, is refused once with a box, stays in the field
+//    with the focus, and the action writes nothing.
 // Each station is two cases, which run side by side with those of the other stations: its views one
 // by one (closing, refusing, opened without an answer), and its views all open (the stall, F12).
 // Every view meets every promise; a view of a kind the station has several of meets the four ways out
@@ -125,6 +125,10 @@ struct ViewKind {
     // A field the view holds within limits of its own (a number beyond is set to the limit, with a
     // notice): it refuses nothing.
     const char* heldField = nullptr;
+    // It keeps what the user's calculation took as settings of the user's own (not the station's),
+    // shown at the next opening whatever the station answers: what it shows with every answer is
+    // seen at an opening of its own after the walk typed into it, not at the last one before.
+    bool ownSettings = false;
 };
 
 // The DALI views: the devices scanned once (the list is kept per terminal), then the commands of the
@@ -172,7 +176,7 @@ const std::vector<std::pair<const char*, ViewStep>> kIoLinkStates = {
 const ViewKind kViewKinds[] = {
     {.progId = "HvChanSrv.IoChView", .live = true, .holdsLease = true, .zerosOutputs = true, .queued = true},
     {.progId = "HvChanSrv.TraceView", .live = true, .holdsLease = true, .queued = true},
-    {.progId = "TvkTermHw.configQT2791", .live = true, .holdsLease = true, .queued = true},
+    {.progId = "TvkTermHw.configQT2791", .live = true, .holdsLease = true, .queued = true, .ownSettings = true},
     {.progId = "TvkPanelViews.clsVDDevicesView", .live = true, .queued = true, .prepare = memoryRead},
     {.progId = "TvkPanelViews.clsVD9500Settings", .queued = true},
     {.progId = "TvkPanelViews.clsVD9590Settings", .queued = true},
@@ -615,8 +619,7 @@ protected:
             const bool kindTried = std::any_of(tried.begin(), tried.end(), [&f](const Field& t) { return t.kind == f.kind; });
             const QString shown = walk::shownText(f);
             const bool held = kind.heldField && f.widget->objectName() == QLatin1String(kind.heldField);
-            if (kindTried || held || f.kind == Field::Kind::Spin || !f.widget->isVisible()
-                || !std::any_of(shown.begin(), shown.end(), [](QChar c) { return c.isDigit(); }))
+            if (kindTried || held || f.kind == Field::Kind::Spin || !f.widget->isVisible() || !walk::showsNumber(shown))
                 continue;
             tried.push_back(f);
         }
@@ -783,6 +786,14 @@ TEST_P(ViewWalk, EveryViewWritesNothingAsItClosesAndShowsNothingAsReadThatWasNot
             }
             if (HasFatalFailure())
                 return;
+        }
+        if (read && kind.ownSettings) {
+            QWidget* view = open(entry);
+            if (view) {
+                ASSERT_TRUE(prepare(view, progId, nullptr));
+                read = walk::snapshot(view);
+            }
+            closeViews(progId);
         }
         // A live view is seen before its first poll came; a view that hands its transfers to the
         // station's queue also while the station stalls, as the user sees it then.
