@@ -490,6 +490,19 @@ TEST_F(ConversionDialog, ALongScriptIsConvertedAndShownWhileTheWindowAnswers)
     box->undo();
     box->undo();
     EXPECT_EQ(box->toPlainText(), QString(w.convertedText()).replace(QStringLiteral("\r\n"), QStringLiteral("\n")));
+
+    // Another open while the box fills (its choice cancelled here) ends the filling: nothing of the
+    // conversion before is put in after it.
+    m_open = scriptOf(1000);
+    w.cmdTSIOeffnen_Click();
+    ASSERT_TRUE(w.filling());
+    m_open.clear();
+    w.cmdTSIOeffnen_Click();
+    EXPECT_FALSE(w.filling());
+    QTest::qWait(50);
+    EXPECT_EQ(box->toPlainText(), QStringLiteral(" "));
+    EXPECT_FALSE(box->isReadOnly());
+    EXPECT_FALSE(progress->isVisible());
 }
 
 TEST_F(ConversionDialog, ShippedTerminalScriptConvertsToTheShippedXml)

@@ -155,6 +155,7 @@ QVariant frmScript::RefreshData(xml::Node& /*objDeviceNode*/, DevComPtr& /*objDe
 void frmScript::open(bool coupler)
 {
     app::modHighlight::fInitHighlight();
+    stopFill();
     m_richtxtInit->setPlainText(QStringLiteral(" "));
     const QString filter = coupler ? QStringLiteral("Coupler Script Ini(*.csi)") : QStringLiteral("Terminal Script Ini(*.tsi)");
     std::optional<QString> chosen;
@@ -200,6 +201,16 @@ void frmScript::open(bool coupler)
 bool frmScript::filling() const
 {
     return m_fillTimer->isActive();
+}
+
+void frmScript::stopFill()
+{
+    m_fillTimer->stop();
+    m_fillText.clear();
+    m_fillAt = 0;
+    m_fillProgress->hide();
+    m_richtxtInit->setReadOnly(false);
+    m_richtxtInit->document()->setUndoRedoEnabled(true);
 }
 
 void frmScript::startFill()

@@ -61,6 +61,8 @@ private:
     // Fills the text box with the conversion, a step at a time.
     void startFill();
     void fillStep();
+    // Ends a filling under way (another file is opened): the box takes keys again.
+    void stopFill();
 
     QString m_iniPath;
     QString m_converted;
