@@ -389,8 +389,8 @@ TEST(HelpPage, TheNoteOnTablesTellsWhichLostTheirLayout)
     }
 }
 
-// The lines of a long word alternated 57 and 7 characters at 600 pixels (a place to break every 64
-// characters): each line of the word ends within a few characters of the window's width.
+// The lines of a long word alternated 57 and 7 characters in a window of 57 (a place to break every
+// 64 characters): each line of the word ends within a few characters of the window's width.
 TEST(HelpPage, ALongWordFillsEachLineToTheWindowsWidth)
 {
     LanguageHelper().SetThreadLanguage(9, 1);
@@ -398,7 +398,8 @@ TEST(HelpPage, ALongWordFillsEachLineToTheWindowsWidth)
     const QString page = dir.filePath(QStringLiteral("word.htm"));
     writeFile(page, (QStringLiteral("<html><body><p>") + QString(3000, u'x') + QStringLiteral("</p></body></html>")).toUtf8());
     frmHelp help;
-    help.resize(600, 400);
+    // Lines of about 57 characters (fewer than 64, more than half of them).
+    help.resize(help.browser()->fontMetrics().horizontalAdvance(QString(57, u'x')) + 40, 400);
     ASSERT_TRUE(help.showFile(page));
     help.show();
     help.browser()->document()->size();
