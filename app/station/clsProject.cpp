@@ -301,27 +301,29 @@ void clsProject::waitForPortClosedAnswering()
 QStringList clsProject::leavingReport(bool german, const devcom::LeavingOutcome& outcome)
 {
     QStringList lines;
-    if (const int n = outcome.zerosUnanswered; n > 0)
-        lines << (german ? QStringLiteral("Die Station hat das Ausschalten der Ausgänge nicht beantwortet (%1): "
-                                          "eingeschaltete Ausgänge können noch an sein.")
-                                 .arg(n == 1 ? QStringLiteral("1 Schreibzugriff") : QStringLiteral("%1 Schreibzugriffe").arg(n))
-                         : QStringLiteral("The station did not answer the switching off of the outputs (%1): "
-                                          "outputs you switched on may still be on.")
-                                 .arg(n == 1 ? QStringLiteral("1 write") : QStringLiteral("%1 writes").arg(n)));
-    if (const int n = outcome.stopsUnanswered; n > 0)
-        lines << (german ? QStringLiteral("Die Station hat das Anhalten und Abschalten eines Antriebs nicht beantwortet (%1): "
-                                          "der Antrieb kann noch eingeschaltet sein und laufen.")
-                                 .arg(n == 1 ? QStringLiteral("1 Schreibzugriff") : QStringLiteral("%1 Schreibzugriffe").arg(n))
-                         : QStringLiteral("The station did not answer the stop of a drive and its disabling (%1): "
-                                          "the drive may still be enabled and running.")
-                                 .arg(n == 1 ? QStringLiteral("1 write") : QStringLiteral("%1 writes").arg(n)));
-    if (const int n = outcome.keysUnanswered; n > 0)
-        lines << (german ? QStringLiteral("Die Station hat das Schreiben von Tasten des Bedienpanels nicht beantwortet (%1): "
-                                          "eine Taste kann noch so stehen, wie sie zuletzt gedrückt wurde.")
-                                 .arg(n == 1 ? QStringLiteral("1 Schreibzugriff") : QStringLiteral("%1 Schreibzugriffe").arg(n))
-                         : QStringLiteral("The station did not answer the writing of the control panel's keys (%1): "
-                                          "a key may still stand as it was last pressed.")
-                                 .arg(n == 1 ? QStringLiteral("1 write") : QStringLiteral("%1 writes").arg(n)));
+    // A kind of write left unanswered: its line with the number of writes.
+    const auto unanswered = [german, &lines](int n, const QString& germanText, const QString& englishText) {
+        if (n <= 0)
+            return;
+        const QString writes = german ? (n == 1 ? QStringLiteral("1 Schreibzugriff") : QStringLiteral("%1 Schreibzugriffe").arg(n))
+                                      : (n == 1 ? QStringLiteral("1 write") : QStringLiteral("%1 writes").arg(n));
+        lines << (german ? germanText : englishText).arg(writes);
+    };
+    unanswered(outcome.zerosUnanswered,
+               QStringLiteral("Die Station hat das Ausschalten der Ausgänge nicht beantwortet (%1): "
+                              "eingeschaltete Ausgänge können noch an sein."),
+               QStringLiteral("The station did not answer the switching off of the outputs (%1): "
+                              "outputs you switched on may still be on."));
+    unanswered(outcome.stopsUnanswered,
+               QStringLiteral("Die Station hat das Anhalten und Abschalten eines Antriebs nicht beantwortet (%1): "
+                              "der Antrieb kann noch eingeschaltet sein und laufen."),
+               QStringLiteral("The station did not answer the stop of a drive and its disabling (%1): "
+                              "the drive may still be enabled and running."));
+    unanswered(outcome.keysUnanswered,
+               QStringLiteral("Die Station hat das Schreiben von Tasten des Bedienpanels nicht beantwortet (%1): "
+                              "eine Taste kann noch so stehen, wie sie zuletzt gedrückt wurde."),
+               QStringLiteral("The station did not answer the writing of the control panel's keys (%1): "
+                              "a key may still stand as it was last pressed."));
     // The lease keeps nothing switched: the station does nothing else when it lapses.
     if (outcome.giveBacksUnanswered > 0)
         lines << (german ? QStringLiteral("Die Station hat die Rückgabe der Prozessdaten-Freigabe nicht beantwortet: "

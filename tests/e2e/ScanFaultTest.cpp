@@ -19,6 +19,8 @@ namespace {
 struct FaultCase {
     const char* fault;       // the simulated station's fault
     const char* firstCode;   // what the report box names
+    const char* timeoutMs;   // the channel's time-out: long where the station answers (badly), so that an
+                             // answer the busy machine delays is not taken for none
 };
 
 void PrintTo(const FaultCase& c, std::ostream* os)
@@ -58,7 +60,7 @@ TEST_P(ScanFault, IsReportedLeavesNoPartialFilesAndTheProgramStaysUsable)
     qputenv("TARVIK_SERIAL_DEVICE_1", sim.linkPath().toLocal8Bit());
     ProgramSession session({{QStringLiteral("Device"), QStringLiteral("0")},
                             {QStringLiteral("Port"), QStringLiteral("1")},
-                            {QStringLiteral("Timeout"), QStringLiteral("100")},
+                            {QStringLiteral("Timeout"), QLatin1String(c.timeoutMs)},
                             {QStringLiteral("DeleteDevices"), QStringLiteral("0")}});
     ASSERT_NO_FATAL_FAILURE(session.start());
     const QString data = session.dataFolder();
@@ -159,8 +161,9 @@ TEST_P(ScanFault, IsReportedLeavesNoPartialFilesAndTheProgramStaysUsable)
 }
 
 INSTANTIATE_TEST_SUITE_P(Faults, ScanFault,
-                         testing::Values(FaultCase{"noanswer", "ComErrTimeout1"}, FaultCase{"badcrc", "ComErrCRC"},
-                                         FaultCase{"mismatch", "ComErrOtherAnswer"}),
+                         testing::Values(FaultCase{"noanswer", "ComErrTimeout1", "100"},
+                                         FaultCase{"badcrc", "ComErrCRC", "1000"},
+                                         FaultCase{"mismatch", "ComErrOtherAnswer", "1000"}),
                          [](const testing::TestParamInfo<FaultCase>& info) { return std::string(info.param.fault); });
 
 } // namespace

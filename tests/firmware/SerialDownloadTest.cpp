@@ -607,7 +607,7 @@ TEST_F(SerialDownload, AnUpdateAfterOneStoppedInTheBootLoaderSaysSoUntilTheCoupl
          {{QStringLiteral("FirmwareFault"), QStringLiteral("stall")}, {QStringLiteral("FirmwareFaultAfter"), QStringLiteral("3")}},
          false, false, code::kReplyMissing, "the last download stopped after 3 of 40 sectors, so the flash holds an incomplete image"},
         {"cancelled during the erase", {{QStringLiteral("FirmwareFault"), QStringLiteral("erasenever")}}, false, true,
-         code::kCancelledErase, "the last update was cancelled after the erase of the flash was asked for, so the flash may be erased"},
+         code::kCancelledErase, "the last update ended after the erase of the flash was asked for, so the flash may be erased"},
     };
     const QString advice = FirmwareLoader::restartAdvice();
     for (const auto& c : cases) {
@@ -715,7 +715,7 @@ TEST_F(SerialDownload, AnUpdateAfterOneThatMayHaveSentTheCouplerIntoItsBootLoade
         const char* known;
     } cases[] = {
         {"cancelled before the boot loader answered", true, code::kCancelled,
-         "the last update was cancelled before the coupler answered, so the command that sends it into its boot "
+         "the last update ended before the coupler answered, so the command that sends it into its boot "
          "loader may have reached it"},
         {"no boot loader answered", false, code::kBootNoAnswer,
          "the last update's command that sends it into its boot loader went out, and the boot loader did not answer "

@@ -209,6 +209,41 @@ TEST_F(UdpDownload, TheFileKnowsTheCouplerFromBeforeTheStartThatSendsItToItsBoot
         << atTheWait.join(u'\n').toStdString();
 }
 
+// An update that fails once its start went out (the start not answered as it should, the erase never
+// finished) leaves the coupler known as maybe waiting in its boot loader, in memory and in the file:
+// the next update sends nothing until the coupler is known to have been switched off and on.
+TEST_F(UdpDownload, AFailureAfterTheStartWentOutKeepsTheCouplerKnown)
+{
+    const char* unanswered = "the last update's command that sends it into its boot loader went out, and the boot "
+                             "loader did not answer as expected";
+    const struct {
+        const char* fault;
+        int32_t result;
+        const char* known;
+    } cases[] = {
+        {"noanswer", code::kStartDownload, unanswered},
+        {"badsum", code::kStartDownload, unanswered},
+        {"erasenever", code::kErase,
+         "the last update ended after the erase of the flash was asked for, so the flash may be erased"},
+    };
+    startPeer();
+    m_service->setUdpReplyTimeout(300);
+    const QString path = image();
+    for (const auto& c : cases) {
+        SCOPED_TRACE(c.fault);
+        m_service->CouplerRestarted(m_dev.get());   // whatever the case before left
+        m_peer->setFault(QLatin1String(c.fault));
+        ASSERT_EQ(update(path), c.result) << m_service->lastDetail().toStdString();
+        EXPECT_EQ(m_service->LeftInBootLoader(m_dev.get()), QLatin1String(c.known));
+        m_peer->setFault(QString());
+        leftCouplers::reload();   // as at a new start of the program: the file knows it
+        const int starts = m_peer->startRequests();
+        EXPECT_EQ(update(path), code::kBootLoaderWaits) << m_service->lastDetail().toStdString();
+        EXPECT_EQ(m_peer->startRequests(), starts) << "nothing is sent";
+        EXPECT_EQ(m_peer->downloadFrames(), 0);
+    }
+}
+
 // A coupler a UDP download left in its boot loader (stopped half way, or cancelled during the erase)
 // takes no update until it is known to have been switched off and on: every Start sends nothing and
 // ends at once with 4885, also after the program was started anew, since the data folder keeps it.
@@ -224,7 +259,7 @@ TEST_F(UdpDownload, ACouplerLeftInItsBootLoaderIsRefusedUntilItWasRestarted)
         {"stopped half way", "stall", false, code::kImageBytesB,
          "the last download stopped after 8 of 19 sectors, so the flash holds an incomplete image"},
         {"cancelled during the erase", "erasenever", true, code::kCancelledErase,
-         "the last update was cancelled after the erase of the flash was asked for, so the flash may be erased"},
+         "the last update ended after the erase of the flash was asked for, so the flash may be erased"},
     };
     for (const auto& c : cases) {
         SCOPED_TRACE(c.name);

@@ -1,7 +1,10 @@
 #pragma once
 // The main window logged in to the demo station, scanned through the in-process device object, with
 // the tool windows registered: the fixture of the tests that type into the views and tables it opens.
+#include <QMdiArea>
+#include <QMdiSubWindow>
 #include <QTest>
+#include <QTreeWidget>
 #include <gtest/gtest.h>
 
 #include "MainWindowSupport.h"
@@ -9,7 +12,9 @@
 #include "app/shell/OnlineHandler.h"
 #include "app/shell/frmMain.h"
 #include "app/station/clsProject.h"
+#include "app/station/clsView.h"
 #include "app/tools/RegisterTools.h"
+#include "app/tools/frmTable.h"
 #include "platform/forms/MsgBox.h"
 #include "sim/lib/SimDeviceObj.h"
 #include "support/StationScan.h"
@@ -57,6 +62,24 @@ protected:
         forms::ScopedMsgBoxAnswer answers{forms::MsgBox::Result::Cancel};
         app::clsProject::instance().setOnline(true);
         ASSERT_TRUE(app::clsProject::instance().Online());
+    }
+
+    // Opens the first register table of a terminal channel from the tree, as Enter on its entry does.
+    tools::frmTable* openChannelTable()
+    {
+        for (const auto& view : app::gcolViews().items()) {
+            if (view->progId() != QLatin1String("TableView"))
+                continue;
+            window.tvTreeView()->setCurrentItem(view->TreeNode);
+            window.tvTreeView_DblClick();
+            QMdiSubWindow* sub = window.mdiArea()->activeSubWindow();
+            auto* table = sub ? sub->findChild<tools::frmTable*>() : nullptr;
+            if (table && table->position() >= 1)
+                return table;
+            window.fCloseDocuments();
+        }
+        ADD_FAILURE() << "no channel register table";
+        return nullptr;
     }
 
     // A register as the station holds it.

@@ -22,24 +22,6 @@ using R = tools::RegisterTableRules;
 
 class RegisterTableColumns : public DemoStationWindow {
 protected:
-    // Opens the first register table of a terminal channel from the tree.
-    tools::frmTable* openChannelTable()
-    {
-        for (const auto& view : app::gcolViews().items()) {
-            if (view->progId() != QLatin1String("TableView"))
-                continue;
-            window.tvTreeView()->setCurrentItem(view->TreeNode);
-            window.tvTreeView_DblClick();
-            QMdiSubWindow* sub = window.mdiArea()->activeSubWindow();
-            auto* table = sub ? sub->findChild<tools::frmTable*>() : nullptr;
-            if (table && table->position() >= 1)
-                return table;
-            window.fCloseDocuments();
-        }
-        ADD_FAILURE() << "no channel register table";
-        return nullptr;
-    }
-
     // The tree's pane wider (or narrower) by Ctrl+Shift+Right (Left), as often as told.
     void movePane(Qt::Key key, int times)
     {

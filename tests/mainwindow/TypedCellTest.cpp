@@ -49,24 +49,6 @@ class TypedCell : public DemoStationWindow {
 protected:
     void beforeLogin() override { window.mnuLanguageItem_Click(1); }
 
-    // Opens the first register table of a terminal channel from the tree, as Enter on its entry does.
-    tools::frmTable* openChannelTable()
-    {
-        for (const auto& view : app::gcolViews().items()) {
-            if (view->progId() != QLatin1String("TableView"))
-                continue;
-            window.tvTreeView()->setCurrentItem(view->TreeNode);
-            window.tvTreeView_DblClick();
-            QMdiSubWindow* sub = window.mdiArea()->activeSubWindow();
-            auto* table = sub ? sub->findChild<tools::frmTable*>() : nullptr;
-            if (table && table->position() >= 1)
-                return table;
-            window.fCloseDocuments();
-        }
-        ADD_FAILURE() << "no channel register table";
-        return nullptr;
-    }
-
     uint16_t reg(const tools::frmTable* t, int r) { return peek(t->position(), t->table(), r); }
 
     // Types text into row's UINT cell key by key: the first key opens the editor. The editor.

@@ -10,6 +10,7 @@
 #include <gtest/gtest.h>
 
 #include "NativeFixture.h"
+#include "support/GateDevice.h"
 #include "interfaces/DevErr.h"
 #include "interfaces/DeviceFamily.h"
 #include "native/support/poll/LeaseHold.h"
@@ -20,66 +21,7 @@ using namespace tvk::native;
 
 namespace {
 
-// The station behind a gate: while the gate is shut every request waits at it (a transfer waiting
-// for its time-out); the next request can be made to fail as a silent line's does.
-class GateDevice : public test::RefusingDevice {
-public:
-    explicit GateDevice(DevComPtr inner) : RefusingDevice(std::move(inner), [](int, int, int) { return false; }) {}
-
-    int32_t RegSyncReadReq(int32_t p, int32_t t, int32_t f, int32_t n, uint16_t* w) override
-    {
-        if (const auto code = pass())
-            return *code;
-        return RefusingDevice::RegSyncReadReq(p, t, f, n, w);
-    }
-    int32_t RegSyncWriteReq(int32_t p, int32_t t, int32_t f, int32_t n, const uint16_t* w) override
-    {
-        if (const auto code = pass())
-            return *code;
-        return RefusingDevice::RegSyncWriteReq(p, t, f, n, w);
-    }
-
-    void shut()
-    {
-        std::lock_guard lock(m_mutex);
-        m_shut = true;
-    }
-    // Opens the gate; the request waiting at it fails with code (0: it goes through).
-    void open(int32_t failWaiting = 0)
-    {
-        std::lock_guard lock(m_mutex);
-        m_shut = false;
-        m_fail = failWaiting;
-        m_changed.notify_all();
-    }
-    // Whether a request waits at the shut gate.
-    bool waiting()
-    {
-        std::lock_guard lock(m_mutex);
-        return m_waiting > 0;
-    }
-
-private:
-    std::optional<int32_t> pass()
-    {
-        std::unique_lock lock(m_mutex);
-        if (!m_shut)
-            return std::nullopt;
-        ++m_waiting;
-        m_changed.wait(lock, [this] { return !m_shut; });
-        --m_waiting;
-        const int32_t fail = std::exchange(m_fail, 0);
-        if (fail != 0)
-            return fail;
-        return std::nullopt;
-    }
-
-    std::mutex m_mutex;
-    std::condition_variable m_changed;
-    bool m_shut = false;
-    int m_waiting = 0;
-    int32_t m_fail = 0;
-};
+using test::GateDevice;
 
 struct ClosingReceiver : DYN_CNotify {
     using DYN_CNotify::DYN_CNotify;

@@ -1,7 +1,10 @@
 // The panel pages against a panel that stops answering: the UPS page reads the panel's status
 // record once and names what it lost by the page's captions; an opening in a stall holds the window
 // one time-out at most, and the device map's polling never holds it.
+#include <chrono>
+#include <thread>
 #include <QCheckBox>
+#include <QElapsedTimer>
 #include <QComboBox>
 #include <QLabel>
 #include <algorithm>
@@ -121,6 +124,32 @@ TEST_F(PanelStall, TheDeviceMapsPollingNeverHoldsTheWindow)
     test::WindowLateness lateness;
     QTest::qWait(2000);
     test::expectWindowAnswered(lateness, "through the stall");
+}
+
+// A poll answered just before the panel stalls is shown while it stalls: the memory widget's cycle
+// counter came with that poll, so showing it asks the panel nothing (it held the window a time-out).
+TEST_F(PanelStall, APollShownInAStallAsksThePanelNothing)
+{
+    m_link->params().setTimeout(500);
+    native::DYN_CStation::setInline(false);
+    open(QStringLiteral("clsVDDevicesView"));
+    const auto counters = m_view->findChildren<QLabel*>(QStringLiteral("lblPDCyclesValue"));
+    ASSERT_TRUE(QTest::qWaitFor([&counters] {
+        return std::any_of(counters.begin(), counters.end(), [](const QLabel* l) { return !l->text().isEmpty(); });
+    }, 5000))
+        << "the memory widget shows the panel's cycle counter";
+    // A poll under way; the window takes nothing until its answer is in (and the next poll not sent).
+    ASSERT_TRUE(QTest::qWaitFor([] { return devcom::queuedTransfersPending(); }, 5000));
+    QElapsedTimer waited;
+    waited.start();
+    while (devcom::queuedTransfersPending() && waited.elapsed() < 5000)
+        std::this_thread::sleep_for(std::chrono::milliseconds(5));   // no event taken: the answer waits
+    ASSERT_FALSE(devcom::queuedTransfersPending());
+    ASSERT_TRUE(m_sim->command(QStringLiteral("stall 1500")).startsWith(QLatin1String("ok")));
+    test::WindowLateness lateness;
+    QTest::qWait(700);
+    test::expectWindowAnswered(lateness, "showing the poll answered before the stall");
+    ASSERT_TRUE(m_sim->waitForStallEnd());
 }
 
 // A key clicked on the device map while the panel stalls, and the map closed before the panel answered:

@@ -198,6 +198,25 @@ int32_t FirmwareLoader::cancelledBeforeWriting()
     return code::kCancelledErase;
 }
 
+void FirmwareLoader::keepWhatAFailureLeft()
+{
+    if (m_left.known())
+        return;
+    switch (m_reached) {
+    case Reached::Nothing:
+        return;
+    case Reached::CommandSent:
+        m_left = {LeftState::Kind::Unanswered, 0, 0};
+        return;
+    case Reached::BootLoader:
+        m_left = {LeftState::Kind::Greeted, 0, 0};
+        return;
+    case Reached::EraseAsked:
+        m_left = {LeftState::Kind::EraseAsked, 0, 0};
+        return;
+    }
+}
+
 int32_t FirmwareLoader::refuseWhileLeftInBootLoader()
 {
     if (!m_left.known())

@@ -96,6 +96,10 @@ protected:
     // A run stopped by the user before the flash was written: the detail says what became of the
     // coupler; kCancelled, or kCancelledErase once the erase was asked for.
     int32_t cancelledBeforeWriting();
+    // A run that failed before the flash was written, not by the user: unless the run knows more,
+    // keeps what it may have left the coupler in by how far it got (the command out and no fitting
+    // answer, the boot loader's answer, the erase asked for), so that the next update asks first.
+    void keepWhatAFailureLeft();
     // An update to a coupler known to be left in its boot loader sends nothing: the detail says so
     // with what is known; kBootLoaderWaits. kOk while nothing is known.
     int32_t refuseWhileLeftInBootLoader();

@@ -101,18 +101,18 @@ QString LeftState::text() const
     case Kind::None:
         break;
     case Kind::CommandSent:
-        return say("das letzte Update wurde abgebrochen, bevor der Koppler geantwortet hat, der Befehl, der ihn in "
+        return say("das letzte Update endete, bevor der Koppler geantwortet hat, der Befehl, der ihn in "
                    "seinen Boot-Loader schickt, kann ihn also noch erreicht haben",
-                   "the last update was cancelled before the coupler answered, so the command that sends it into its "
+                   "the last update ended before the coupler answered, so the command that sends it into its "
                    "boot loader may have reached it");
     case Kind::Greeted:
-        return say("das letzte Update wurde abgebrochen, nachdem sein Boot-Loader geantwortet hatte, der Flash ist "
+        return say("das letzte Update endete, nachdem sein Boot-Loader geantwortet hatte, der Flash ist "
                    "unberührt",
-                   "the last update was cancelled after its boot loader had answered, the flash untouched");
+                   "the last update ended after its boot loader had answered, the flash untouched");
     case Kind::EraseAsked:
-        return say("das letzte Update wurde abgebrochen, nachdem das Löschen des Flashs angestoßen war, der Flash ist "
+        return say("das letzte Update endete, nachdem das Löschen des Flashs angestoßen war, der Flash ist "
                    "also vielleicht gelöscht",
-                   "the last update was cancelled after the erase of the flash was asked for, so the flash may be "
+                   "the last update ended after the erase of the flash was asked for, so the flash may be "
                    "erased");
     case Kind::Unanswered:
         return say("beim letzten Update ging der Befehl, der ihn in seinen Boot-Loader schickt, hinaus, und der "

@@ -1,5 +1,5 @@
 #pragma once
-// What the program knows of couplers it left in their boot loader (an update cancelled once its
+// What the program knows of couplers it left in their boot loader (an update ended once its
 // command went out, a download stopped half way, an erase asked for): kept per coupler line for the
 // whole program and, for the couplers of a serial line or of the device-access channel, in a file of
 // the data folder, so that a coupler that still waits is known after the program was started anew.
@@ -16,9 +16,10 @@ namespace tvk::firmware {
 struct LeftState {
     enum class Kind : uint8_t {
         None,
-        CommandSent,   // cancelled before the coupler answered: the command may still send it there
-        Greeted,       // cancelled once the boot loader answered: it waits, its flash untouched
-        EraseAsked,    // cancelled once the erase was asked for: the flash may be erased
+        CommandSent,   // ended (cancelled, or the program ended) before the coupler answered: the command may
+                       // still send it there
+        Greeted,       // ended once the boot loader answered: it waits, its flash untouched
+        EraseAsked,    // ended once the erase was asked for: the flash may be erased
         Stopped,       // the download stopped after done of total sectors
         Unanswered,    // the command went out and the boot loader did not answer as it should
     };

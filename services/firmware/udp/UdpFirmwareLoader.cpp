@@ -185,7 +185,10 @@ int32_t UdpFirmwareLoader::DownloadOverUdp(const QString& path, uint32_t coupler
     // A wait the user ended says what became of the coupler by how far the run got.
     auto ended = [this](int32_t e) {
         closeSocket();
-        return e == code::kCancelled ? cancelledBeforeWriting() : e;
+        if (e == code::kCancelled)
+            return cancelledBeforeWriting();
+        keepWhatAFailureLeft();
+        return e;
     };
     udp::Reply reply;
     keepCommandGoingOut();
@@ -200,8 +203,7 @@ int32_t UdpFirmwareLoader::DownloadOverUdp(const QString& path, uint32_t coupler
                              "expected).")
                       .arg(reply.words[3])
                       .arg(reply.words[4]));
-        closeSocket();
-        return code::kStartDownload;
+        return ended(code::kStartDownload);
     }
     reach(Reached::BootLoader);
     m_blockSize = reply.words[6];
@@ -231,8 +233,7 @@ int32_t UdpFirmwareLoader::DownloadOverUdp(const QString& path, uint32_t coupler
         }
         if (m_phase != 2) {
             // The flash is not erased: writing now would corrupt it.
-            closeSocket();
-            return code::kErase;
+            return ended(code::kErase);
         }
     }
 

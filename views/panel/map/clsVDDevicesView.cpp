@@ -255,8 +255,14 @@ void clsVDDevicesView::Timer1_Timer()
         showPolled(true, std::vector<uint8_t>(kDpramSize, 0));
         return;
     }
+    // A memory widget shown shows the panel's cycle counter too: the poll reads it with the memory.
+    bool wantCycles = false;
+    for (int i = 1; i <= static_cast<int>(m_devices.size()); ++i) {
+        if (PanelWidget* w = widget(3, i); w && w->isVisible())
+            wantCycles = true;
+    }
     m_tickPending = true;
-    m_station->post([this, link, reply = m_reply](native::DYN_CStation&) {
+    m_station->post([this, link, wantCycles, reply = m_reply](native::DYN_CStation&) {
         std::vector<uint8_t> image(kDpramSize, 0);
         bool read = true;
         try {
@@ -264,12 +270,20 @@ void clsVDDevicesView::Timer1_Timer()
         } catch (const ComError&) {
             read = false;
         }
+        std::optional<int16_t> cycles;
+        if (read && wantCycles) {
+            try {
+                cycles = link->PDCycles();
+            } catch (const ComError&) {
+                cycles.reset();   // shown as not read; the memory read stands
+            }
+        }
         // The reply box hands nothing over once the view has gone.
-        reply->send([this, read, image = std::move(image)] { showPolled(read, image); });
+        reply->send([this, read, image = std::move(image), cycles] { showPolled(read, image, cycles); });
     });
 }
 
-void clsVDDevicesView::showPolled(bool read, const std::vector<uint8_t>& image)
+void clsVDDevicesView::showPolled(bool read, const std::vector<uint8_t>& image, std::optional<int16_t> cycles)
 {
     m_tickPending = false;
     if (!read)
@@ -280,12 +294,14 @@ void clsVDDevicesView::showPolled(bool read, const std::vector<uint8_t>& image)
             return;
         if (PanelWidget* w = widget(*kind, i); w && w->isVisible()) {
             w->setPolledImage(&image);
+            w->setPolledCycles(cycles);
             try {
                 w->TriggerDevice();
             } catch (const ComError&) {
                 // The widget reads the image handed over: no transfer of its own can fail here.
             }
             w->setPolledImage(nullptr);
+            w->setPolledCycles(std::nullopt);
         }
     }
     m_timer->start();

@@ -1,11 +1,13 @@
 #pragma once
 // The panel device map: the panel's status, a map (PanelFrame) with one widget per element of the
 // panel device list, polled every 100 ms through the station's queue (off the window's thread: one
-// read of the dual-port memory a tick, the next tick 100 ms after its answer), and the widgets' places, which the user drags on the
+// read of the dual-port memory a tick, with the cycle counter while a memory widget shows it, the
+// next tick 100 ms after its answer), and the widgets' places, which the user drags on the
 // 100-twip grid and Apply stores in the device node.
 #include <map>
 #include <memory>
 #include <mutex>
+#include <optional>
 #include <vector>
 #include <QGroupBox>
 #include <QLineEdit>
@@ -72,7 +74,7 @@ private:
     void cmdApply_Click();
     PanelWidget* createWidget(int kind, int number);
     // The answer of a tick's read, on the window's thread.
-    void showPolled(bool read, const std::vector<uint8_t>& image);
+    void showPolled(bool read, const std::vector<uint8_t>& image, std::optional<int16_t> cycles = std::nullopt);
     // Hands a transfer of a widget to the station's queue.
     // A key's write in the station's queue; one still queued or under way when the view closes is
     // what the view leaves to the station, counted until it ends (platform/devcom/QueuedTransfers.h).

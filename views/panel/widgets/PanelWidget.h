@@ -5,6 +5,7 @@
 // DeviceFrame.
 #include <cstdint>
 #include <functional>
+#include <optional>
 #include <memory>
 #include <vector>
 #include <span>
@@ -59,6 +60,9 @@ public:
     // it: while it is set, the widget's reads (TriggerDevice) take their bytes from it and ask the
     // panel nothing.
     void setPolledImage(const std::vector<uint8_t>* image) { m_polled = image; }
+    // The panel's process-data cycle counter the same poll read (none when it was not read).
+    void setPolledCycles(std::optional<int16_t> cycles) { m_polledCycles = cycles; }
+    std::optional<int16_t> polledCycles() const { return m_polledCycles; }
     // Where the widget's own transfers go (a key's write): the view's station queue, off the window's
     // thread. Without one they run in place.
     // A transfer to the panel; true when the panel answered it.
@@ -91,6 +95,7 @@ private:
     QWidget* m_deviceFrame = nullptr;
     int32_t m_languageId = 0;   // no language reaches the widgets: the English description
     const std::vector<uint8_t>* m_polled = nullptr;
+    std::optional<int16_t> m_polledCycles;
     Post m_post;
 };
 

@@ -187,13 +187,12 @@ void clsDeviceVDDPRAM::TriggerDevice()
     }
     m_listFilled = true;
     ListView1->setUpdatesEnabled(true);
-    try {
-        if (IPanelLink* link = panelLink()) {
-            // Only a panel link answers the counter; without one the labels keep their text.
-            lblPDCyclesValue->setText(QString::number(static_cast<uint16_t>(link->PDCycles())));
-            lblPDErrorsValue->setText(QString::number(window[kErrorCounterOffset]));
-        }
-    } catch (const ComError&) {
+    // Only a panel link answers the counter; without one the labels keep their text. The poll read
+    // it beside the window with the memory: a counter it did not get is shown as not read.
+    if (panelLink()) {
+        const std::optional<int16_t> cycles = polledCycles();
+        lblPDCyclesValue->setText(cycles ? QString::number(static_cast<uint16_t>(*cycles)) : QStringLiteral("?"));
+        lblPDErrorsValue->setText(QString::number(window[kErrorCounterOffset]));
     }
 }
 
