@@ -760,6 +760,7 @@ TEST(HelpPage, DistinctPicturesAreHeldAtTheSizeShownWithinABound)
 // grows no more than with the names.
 TEST(HelpPage, BigPicturesAreDecodedBesideTheWindowWithinThePagesBudget)
 {
+    LanguageHelper().SetThreadLanguage(9, 1);
     QTemporaryDir dir;
     constexpr int kSide = 2000;
     writePicture(dir.filePath(QStringLiteral("p0.png")), kSide);
