@@ -13,6 +13,8 @@
 #include <libxml/HTMLparser.h>
 #include <libxml/xmlerror.h>
 
+#include "platform/forms/LongWords.h"
+
 namespace tvk::app {
 
 namespace {
@@ -302,15 +304,17 @@ double textHeight(const xmlNode* text, double linePx)
 // sheets is matched against every element: kRulesPerUnit rules cost each element one unit more. Every
 // distinct anchor name or id is looked for among those before it: the n-th costs n / kAnchorsPerUnit
 // units, so that n of them cost about n * n / (2 * kAnchorsPerUnit) (8,000 ids held the window over a
-// second). A word is looked for a place to break through its whole rest at every line: a word longer
-// than kLongWord characters gets a place to break (an invisible space) after every kLongWord
-// characters, so that its layout grows with the word, not with its square.
+// second). A word is looked for a place to break through its whole rest at every line: past its
+// first kLongWord characters a word gets a place to break (an invisible space) after every
+// kBreakEvery characters, so that its layout grows with the word, not with its square, and its lines
+// end within kBreakEvery characters of where the window's width ends.
 constexpr qint64 kRulesPerUnit = 64;
 constexpr qint64 kAnchorsPerUnit = 100;
 constexpr qsizetype kLongWord = 64;
+constexpr qsizetype kBreakEvery = 8;
 
 // The rules of the page's style sheets: one a block of declarations.
-qint64 sheetRulesOf(xmlNode* root)
+qint64 sheetRulesOf(xmlNode* root, qint64* bytes = nullptr)
 {
     qint64 rules = 0;
     std::vector<xmlNode*> work{root};
@@ -322,6 +326,8 @@ qint64 sheetRulesOf(xmlNode* root)
                 if ((child->type == XML_TEXT_NODE || child->type == XML_CDATA_SECTION_NODE) && child->content) {
                     for (const xmlChar* c = child->content; *c; ++c)
                         rules += *c == '{' ? 1 : 0;
+                    if (bytes)
+                        *bytes += qint64(xmlStrlen(child->content));
                 }
             }
             continue;
@@ -340,8 +346,9 @@ bool inLines(const xmlNode* text)
              && (xmlStrcasecmp(parent->name, BAD_CAST "style") == 0 || xmlStrcasecmp(parent->name, BAD_CAST "title") == 0));
 }
 
-// Where a text gets its places to break: before each character that makes a run without white space
-// longer than kLongWord (never inside a character of two code units or before a mark that belongs to
+// Where a text gets its places to break: before the character that makes a run without a place to
+// break (white space other than a no-break space) longer than kLongWord, and after every kBreakEvery
+// characters from there (never inside a character of two code units or before a mark that belongs to
 // the character before it). run is the run the text goes on from (an inline element goes on with the
 // word around it), and ends as the text leaves it. Calls at(i) for each place (before text[i]) and
 // returns how many there are.
@@ -351,12 +358,12 @@ qsizetype breaksIn(QStringView text, qsizetype& run, At&& at)
     qsizetype breaks = 0;
     for (qsizetype i = 0; i < text.size(); ++i) {
         const QChar c = text[i];
-        if (c.isSpace()) {
+        if (forms::isBreakSpace(c)) {
             run = 0;
         } else if (++run > kLongWord && !c.isLowSurrogate() && !c.isMark()) {
             at(i);
             ++breaks;
-            run = 1;
+            run = kLongWord - kBreakEvery + 1;
         }
     }
     return breaks;
@@ -396,6 +403,42 @@ struct Anchors {
     }
 };
 
+// A style sheet with the rules past the first left rules left out (each block of declarations a rule,
+// as sheetRulesOf counts them; a rule that holds others goes whole); left counts down by the rules
+// kept. A negative left keeps every rule.
+QString keptRules(const QString& css, qint64& left)
+{
+    if (left < 0)
+        return css;
+    int depth = 0;
+    qsizetype ruleStart = 0;   // where the outermost rule the scan is in begins
+    for (qsizetype i = 0; i < css.size(); ++i) {
+        const QChar c = css[i];
+        if (c == u'{') {
+            if (left == 0)
+                return css.left(ruleStart);
+            --left;
+            ++depth;
+        } else if (c == u'}' && depth > 0) {
+            if (--depth == 0)
+                ruleStart = i + 1;
+        }
+    }
+    return css;
+}
+
+// Whether a text node is a style sheet's.
+bool isSheetText(const xmlNode* text)
+{
+    return text->parent && text->parent->name && xmlStrcasecmp(text->parent->name, BAD_CAST "style") == 0;
+}
+
+// The units of a sheet's text as it is kept.
+qint64 sheetTextUnits(const QString& kept)
+{
+    return 1 + qint64(kept.toUtf8().size()) / kCharactersPerUnit;
+}
+
 // The cost of a table that is never kept as a table (one the count did not reach).
 constexpr qint64 kTooCostly = qint64(1) << 40;
 
@@ -405,9 +448,10 @@ constexpr qint64 kTooCostly = qint64(1) << 40;
 struct Costs {
     QHash<const xmlNode*, qint64> tables;
     qint64 page = 0;
+    qint64 elements = 0;   // the elements counted
 };
 
-Costs costsOf(xmlNode* root, qint64 elementUnits)
+Costs costsOf(xmlNode* root, qint64 elementUnits, qint64 rulesLeft = -1)
 {
     Costs costs;
     Anchors anchors;
@@ -427,6 +471,10 @@ Costs costsOf(xmlNode* root, qint64 elementUnits)
             continue;
         }
         if (node->type == XML_TEXT_NODE || node->type == XML_CDATA_SECTION_NODE) {
+            if (rulesLeft >= 0 && isSheetText(node)) {
+                costs.page += sheetTextUnits(keptRules(textOf(node), rulesLeft));
+                continue;
+            }
             costs.page += textUnits(node);
             if (inLines(node))
                 costs.page += breakUnits(breaksIn(textOf(node), run, [](qsizetype) {}));
@@ -438,6 +486,7 @@ Costs costsOf(xmlNode* root, qint64 elementUnits)
             if (isDropped(nameOf(node)))
                 continue;
             costs.page += elementUnits + anchors.unitsOf(node);
+            ++costs.elements;
             if (isBlock(nameOf(node).toLower()))
                 run = 0;
             if (nameOf(node) == QLatin1String("table")) {
@@ -459,6 +508,7 @@ Costs costsOf(xmlNode* root, qint64 elementUnits)
 }
 
 // ---- writing the page --------------------------------------------------------------------------
+
 
 void escapeInto(QString& out, const QString& text, bool attribute)
 {
@@ -499,6 +549,8 @@ struct Writer {
     qsizetype run = 0;
     // A sheet's declarations may give any block a margin: the most one of them adds.
     double sheetVertical = 0;
+    // The rules of the page's style sheets still kept (negative: all of them).
+    qint64 rulesLeft = -1;
     // Sizes of pictures by their reference, asked once each.
     QHash<QString, QSize> pictureSizes;
 
@@ -637,8 +689,34 @@ QString writeBounded(xmlNode* root, const HelpPage::Options& options, HelpPage::
 {
     Writer w{options, {}, {}};
     w.outcome.cutByNesting = stoppedByNesting;
-    w.elementUnits = 1 + sheetRulesOf(root) / kRulesPerUnit;
-    const Costs costs = costsOf(root, w.elementUnits);
+    qint64 sheetBytes = 0;
+    const qint64 rules = sheetRulesOf(root, &sheetBytes);
+    w.elementUnits = 1 + rules / kRulesPerUnit;
+    Costs costs = costsOf(root, w.elementUnits);
+    if (costs.page > HelpPage::kMaxLayoutWork && rules > 0) {
+        // Where the style sheets' rules are what takes the page past the bound (their text, and
+        // their matching against each element), the page keeps its text and as many of the first
+        // rules as it bears within half the bound (the other half stays for its tables); the rest
+        // are left out.
+        const Costs plain = costsOf(root, 1, 0);
+        if (plain.page <= HelpPage::kMaxLayoutWork) {
+            qint64 kept = 0;
+            if (plain.page < HelpPage::kMaxLayoutWork / 2) {
+                const double perRule = double(plain.elements) / kRulesPerUnit
+                    + double(sheetBytes) / double(rules) / kCharactersPerUnit;
+                kept = std::min<qint64>(rules, qint64(double(HelpPage::kMaxLayoutWork / 2 - plain.page) / std::max(perRule, 1e-3)));
+            }
+            costs = costsOf(root, 1 + kept / kRulesPerUnit, kept);
+            if (costs.page > HelpPage::kMaxLayoutWork / 2) {
+                kept = 0;
+                costs = plain;
+            }
+            w.elementUnits = 1 + kept / kRulesPerUnit;
+            w.rulesLeft = kept;
+            w.outcome.styleRulesCut = true;
+            w.outcome.styleRulesKept = int(kept);
+        }
+    }
     // The page's own cost within half the bound when it is larger than the bound; what is left of
     // the bound goes to the tables that are laid out as tables.
     w.baseLimit = costs.page <= HelpPage::kMaxLayoutWork ? costs.page : HelpPage::kMaxLayoutWork / 2;
@@ -678,13 +756,21 @@ QString writeBounded(xmlNode* root, const HelpPage::Options& options, HelpPage::
         const double linePx = std::max(kLinePx, fontPx * 1.25);
         if (node->type == XML_TEXT_NODE || node->type == XML_CDATA_SECTION_NODE) {
             // The places to break it gets cost as the bytes they add.
-            const QString text = textOf(node);
+            QString text = textOf(node);
+            const bool raw = isSheetText(node);
+            if (raw && w.rulesLeft >= 0) {
+                // A sheet whose later rules are left out costs what is kept of it.
+                text = keptRules(text, w.rulesLeft);
+                if (!w.spend(sheetTextUnits(text)))
+                    continue;
+                Vertical v;
+                w.out += clampStyle(text, &v, nullptr);
+                continue;
+            }
             qsizetype run = w.run;
             const qsizetype breaks = inLines(node) ? breaksIn(text, run, [](qsizetype) {}) : 0;
             if (!w.spend(textUnits(node) + breakUnits(breaks)) || !w.grow(textHeight(node, linePx)))
                 continue;
-            const bool raw = node->parent && node->parent->name
-                && xmlStrcasecmp(node->parent->name, BAD_CAST "style") == 0;
             if (raw) {
                 Vertical v;
                 w.out += clampStyle(text, &v, nullptr);
@@ -729,6 +815,8 @@ QString writeBounded(xmlNode* root, const HelpPage::Options& options, HelpPage::
             const qint64 cost = std::min(costs.tables.value(node, kTooCostly), kTooCostly) << std::min(keptDepth, 20);
             const bool deep = keptDepth >= HelpPage::kMaxTableDepth;
             const bool kept = !deep && w.extra + cost <= w.extraBudget;
+            if (!deep)
+                ++w.outcome.tables;
             if (kept) {
                 w.extra += cost;
                 ++keptDepth;
@@ -736,6 +824,7 @@ QString writeBounded(xmlNode* root, const HelpPage::Options& options, HelpPage::
                 w.outcome.tablesTooDeep = true;
             } else {
                 w.outcome.tablesTooCostly = true;
+                ++w.outcome.tablesFlat;
             }
             tables.push_back(kept ? Table::Kept : Table::Flat);
             leave.table = true;
@@ -815,11 +904,39 @@ QString HelpPage::note(const Outcome& outcome, int32_t languageId)
                        : QStringLiteral("This page nests tables more than %1 deep: the deeper ones are shown without their "
                                         "table layout."))
                    .arg(kMaxTableDepth);
-    if (outcome.tablesTooCostly)
-        why << (german ? QStringLiteral("Die Tabellen dieser Seite brauchten zu lange zum Anordnen: die späteren werden ohne ihr "
-                                        "Tabellenlayout gezeigt.")
-                       : QStringLiteral("The tables of this page would take too long to lay out: the later ones are shown "
-                                        "without their table layout."));
+    if (outcome.tablesTooCostly) {
+        // Which tables lose their layout goes by their cost, not by their order.
+        if (outcome.tables <= 1)
+            why << (german ? QStringLiteral("Die Tabelle dieser Seite bräuchte zu lange zum Anordnen: sie wird ohne ihr "
+                                            "Tabellenlayout gezeigt.")
+                           : QStringLiteral("The table of this page would take too long to lay out: it is shown without its "
+                                            "table layout."));
+        else if (outcome.tablesFlat >= outcome.tables)
+            why << (german ? QStringLiteral("Die Tabellen dieser Seite brauchten zu lange zum Anordnen: sie werden ohne ihr "
+                                            "Tabellenlayout gezeigt.")
+                           : QStringLiteral("The tables of this page would take too long to lay out: they are shown without "
+                                            "their table layout."));
+        else
+            why << (german ? QStringLiteral("Die Tabellen dieser Seite brauchten zu lange zum Anordnen: %1 von %2 werden ohne "
+                                            "ihr Tabellenlayout gezeigt.")
+                           : QStringLiteral("The tables of this page would take too long to lay out: %1 of %2 are shown "
+                                            "without their table layout."))
+                       .arg(outcome.tablesFlat)
+                       .arg(outcome.tables);
+    }
+    if (outcome.styleRulesCut) {
+        if (outcome.styleRulesKept > 0)
+            why << (german ? QStringLiteral("Die Stilvorlagen dieser Seite haben zu viele Regeln, um sie rechtzeitig anzuordnen: "
+                                            "nur die ersten %1 gelten.")
+                           : QStringLiteral("The style sheets of this page hold too many rules to lay it out in time: only the "
+                                            "first %1 apply."))
+                       .arg(outcome.styleRulesKept);
+        else
+            why << (german ? QStringLiteral("Die Stilvorlagen dieser Seite haben zu viele Regeln, um sie rechtzeitig anzuordnen: "
+                                            "sie werden weggelassen.")
+                           : QStringLiteral("The style sheets of this page hold too many rules to lay it out in time: they are "
+                                            "left out."));
+    }
     if (outcome.cutByWork)
         why << (german ? QStringLiteral("Diese Seite bräuchte zu lange, um sie ganz anzuordnen (ihre Elemente, ihr Text, ihre "
                                         "Anker und ihre Stilregeln): sie ist nach einem Teil abgeschnitten.")

@@ -11,13 +11,16 @@
 //   characters of text cost one unit, doubled for each table around them; every 64 rules of the
 //   page's style sheets cost each element one unit more (each rule is matched against each element);
 //   the n-th distinct anchor name or id costs n / 100 units (each is looked for among those before
-//   it). Tables that would take the page past kMaxLayoutWork lose their table markup; a page whose
-//   elements, text, rules and anchors alone go past it is cut there. The bound keeps the browser's
+//   it). Tables that would take the page past kMaxLayoutWork lose their table markup. Rules that
+//   would take it past the bound are left out (the first ones kept, as many as the page's elements
+//   bear within half the bound): the text goes before its styling. A page whose elements, text and
+//   anchors alone go past the bound is cut there. The bound keeps the browser's
 //   layout of a page within some 50 ms of processor time; the reading into the bounded form (which
 //   grows with the file) runs beside the window.
-// - A word longer than 64 characters gets a place to break (an invisible space) after every 64: the
-//   browser looks for one through the whole rest of a word at every line, so a long word's layout
-//   grew with its square.
+// - A word longer than 64 characters gets a place to break (an invisible space) after its first 64
+//   and then after every 8: the browser looks for one through the whole rest of a word at every
+//   line, so a long word's layout grew with its square. No-break spaces join a word, as the browser
+//   does not break there either.
 // - Declared sizes are clamped (widths, heights, margins, padding, font sizes, line heights, in
 //   attributes, in style attributes and in the page's style sheet), every picture reference gets the
 //   size it is shown at (its own, scaled down to kMaxPictureSide), at most kMaxPictures references
@@ -56,9 +59,14 @@ struct HelpPage {
         bool cutByHeight = false;      // the page was cut where its estimated height ran out
         bool cutByNesting = false;     // the parser stopped at elements nested too deep
         int picturesNotShown = 0;      // references past kMaxPictures
+        bool styleRulesCut = false;    // the style sheets' rules past styleRulesKept were left out
+        int styleRulesKept = 0;
+        int tables = 0;                // the tables within the depth, and of them those that lost
+        int tablesFlat = 0;            // their markup by their cost
         bool changed() const
         {
-            return tablesTooDeep || tablesTooCostly || cutByWork || cutByHeight || cutByNesting || picturesNotShown > 0;
+            return tablesTooDeep || tablesTooCostly || cutByWork || cutByHeight || cutByNesting || picturesNotShown > 0
+                || styleRulesCut;
         }
     };
 

@@ -209,12 +209,26 @@ void HelpPictures::newPage()
     ++m_page;
     if (m_decoder)
         m_decoder->dropBefore(m_page);
+    if (!m_notShown.isEmpty()) {
+        m_notShown.clear();
+        emit notShownChanged(0);
+    }
+}
+
+void HelpPictures::notShownOf(const QString& file)
+{
+    if (m_notShown.contains(file))
+        return;
+    m_notShown.insert(file);
+    emit notShownChanged(int(m_notShown.size()));
 }
 
 void HelpPictures::decoded(quint64 page, const QString& key, const QImage& picture, qreal ratio)
 {
     if (page != m_page || !m_pending.remove(key))
         return;   // of a page shown before
+    if (picture.isNull())
+        notShownOf(key.mid(key.indexOf(u'/') + 1));   // refused by the reader, or no picture after all
     QPixmap pixmap = QPixmap::fromImage(picture);
     pixmap.setDevicePixelRatio(ratio);
     m_ready.insert(key, pixmap);
@@ -271,8 +285,10 @@ void HelpPictures::drawObject(QPainter* painter, const QRectF& rect, QTextDocume
     const QSize own = ownSize(file);
     const qint64 pixels = qint64(size.width()) * size.height();
     const qint64 decoding = qint64(own.width()) * own.height();
-    if (m_readyPixels + pixels > kMaxReadyPixels || m_decodedPixels + decoding > kMaxDecodedPixels)
+    if (m_readyPixels + pixels > kMaxReadyPixels || m_decodedPixels + decoding > kMaxDecodedPixels) {
+        notShownOf(file);
         return;
+    }
     m_readyPixels += pixels;
     m_decodedPixels += decoding;
     m_pending.insert(key);

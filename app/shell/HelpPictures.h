@@ -14,6 +14,9 @@
 // window, one after the other, and a reference shows an empty frame until its picture is ready,
 // then the page is drawn again. The decoding counts in the page's budget: past kMaxDecodedPixels of
 // the pictures' own sizes, and for a picture larger than that, a reference stays an empty frame.
+// So does a picture the image reader refuses to decode (one that would take more memory than it
+// allows, as a 16-bit picture of 5000 x 5000 pixels does). The window tells of such pictures
+// (notShownChanged): an empty frame alone said nothing.
 #include <functional>
 #include <memory>
 
@@ -64,6 +67,12 @@ public:
     qint64 decodedPixels() const { return m_decodedPixels; }
     // Whether pictures of the page are still being decoded.
     bool decoding() const { return !m_pending.isEmpty(); }
+    // The pictures (files) of the page that stay empty frames: past the page's budget, or refused
+    // by the image reader.
+    int notShown() const { return int(m_notShown.size()); }
+
+signals:
+    void notShownChanged(int pictures);
 
 private:
     explicit HelpPictures(QTextObjectInterface* fallback, QObject* parent);
@@ -72,6 +81,7 @@ private:
     QSize ownSize(const QString& file);
     // A picture decoded beside the window (on the window's thread).
     void decoded(quint64 page, const QString& key, const QImage& picture, qreal ratio);
+    void notShownOf(const QString& file);
 
     class Decoder;
     std::shared_ptr<Decoder> m_decoder;
@@ -86,6 +96,7 @@ private:
     // By the picture's file and the size in pixels it is drawn at.
     QHash<QString, QPixmap> m_ready;
     qint64 m_readyPixels = 0;
+    QSet<QString> m_notShown;
 };
 
 } // namespace tvk::app

@@ -4,6 +4,7 @@
 #include <QFile>
 #include <QFileInfo>
 #include <QImage>
+#include <QLabel>
 #include <QStringDecoder>
 #include <QShortcut>
 #include <QTextBrowser>
@@ -94,17 +95,53 @@ frmHelp::frmHelp(QWidget* parent) : QWidget(parent, Qt::Window)
     m_browser->setOpenLinks(true);
     m_browser->setOpenExternalLinks(false);
     layout->addWidget(m_browser);
+    // Pictures of the page that stay empty frames are told of below the page.
+    m_picturesNote = new QLabel(this);
+    m_picturesNote->setObjectName(QStringLiteral("lblPicturesNotShown"));
+    m_picturesNote->setWordWrap(true);
+    m_picturesNote->setContentsMargins(6, 3, 6, 3);
+    m_picturesNote->hide();
+    layout->addWidget(m_picturesNote);
     // Each page keeps its own pictures ready, within the bound of one page.
-    auto* browser = static_cast<HelpBrowser*>(m_browser);
-    const auto fileOf = [browser](const QString& name) { return browser->fileOf(name); };
-    HelpPictures::install(m_browser->document(), fileOf);
-    connect(m_browser, &QTextBrowser::sourceChanged, this,
-            [this, fileOf] { HelpPictures::install(m_browser->document(), fileOf)->newPage(); });
+    pictures();
+    connect(m_browser, &QTextBrowser::sourceChanged, this, [this] { pictures()->newPage(); });
     // Esc closes the window, as it closes the program's other windows.
     auto* escape = new QShortcut(QKeySequence(Qt::Key_Escape), this);
     escape->setObjectName(QStringLiteral("escClose"));
     connect(escape, &QShortcut::activated, this, &QWidget::close);
     resize(forms::twipsSize(9000, 9000));
+}
+
+HelpPictures* frmHelp::pictures()
+{
+    auto* browser = static_cast<HelpBrowser*>(m_browser);
+    HelpPictures* handler =
+        HelpPictures::install(m_browser->document(), [browser](const QString& name) { return browser->fileOf(name); });
+    if (handler != m_boundPictures) {
+        m_boundPictures = handler;
+        connect(handler, &HelpPictures::notShownChanged, this, &frmHelp::showPicturesNote);
+        showPicturesNote(handler->notShown());
+    }
+    return handler;
+}
+
+void frmHelp::showPicturesNote(int notShown)
+{
+    if (notShown <= 0) {
+        m_picturesNote->hide();
+        return;
+    }
+    const bool german = LanguageHelper::current() != 9;
+    m_picturesNote->setText(
+        notShown == 1 ? (german ? QStringLiteral("Ein Bild dieser Seite wird nicht gezeigt: es ist zu groß, um es für eine Seite zu "
+                                                 "dekodieren.")
+                                : QStringLiteral("1 picture of this page is not shown: it is too large to decode for one page."))
+                      : (german ? QStringLiteral("%1 Bilder dieser Seite werden nicht gezeigt: sie sind zu groß, um sie für eine "
+                                                 "Seite zu dekodieren.")
+                                : QStringLiteral("%1 pictures of this page are not shown: they are too large to decode for one "
+                                                 "page."))
+                            .arg(notShown));
+    m_picturesNote->show();
 }
 
 bool frmHelp::showFile(const QString& path, QString* error)

@@ -4,9 +4,12 @@
 // the main window: closing the documents leaves it open.
 #include <QWidget>
 
+class QLabel;
 class QTextBrowser;
 
 namespace tvk::app {
+
+class HelpPictures;
 
 class frmHelp : public QWidget {
     Q_OBJECT
@@ -22,7 +25,13 @@ public:
     QTextBrowser* browser() const { return m_browser; }
 
 private:
+    // The page's picture handler, its notes bound to the window.
+    HelpPictures* pictures();
+    void showPicturesNote(int notShown);
+
     QTextBrowser* m_browser = nullptr;
+    QLabel* m_picturesNote = nullptr;
+    QObject* m_boundPictures = nullptr;
     QString m_file;
 };
 

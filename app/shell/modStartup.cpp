@@ -1,5 +1,7 @@
 #include "app/shell/modStartup.h"
 
+#include <optional>
+
 #include <QCoreApplication>
 #include <QDir>
 #include <QElapsedTimer>
@@ -304,6 +306,8 @@ QWidget* Main(const MainWindowFactory& createMainWindow)
 {
     // From the first setting on, a change the registry cannot store is told (once, in the report box).
     settingsReport::install();
+    // The settings the start changes are written together, each hive once, when the window stands.
+    std::optional<RegAccess::Batch> startSettings(std::in_place);
     fInitSettings();
 
     QElapsedTimer started;
@@ -344,6 +348,7 @@ QWidget* Main(const MainWindowFactory& createMainWindow)
     }
 
     station::RefList::global().fLoadRefList(clsCommon::instance().PathFolderResCommon() + QStringLiteral("/RefList.xml"));
+    startSettings.reset();
 
     wait::pumpFor(wait::restMs(waitMs, started.elapsed()), QEventLoop::AllEvents);
 

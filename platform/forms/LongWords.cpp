@@ -8,7 +8,7 @@ bool holdsLongWord(QStringView text, qsizetype longest)
 {
     qsizetype run = 0;
     for (const QChar c : text) {
-        if (c.isSpace()) {
+        if (isBreakSpace(c)) {
             run = 0;
             continue;
         }

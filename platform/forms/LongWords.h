@@ -16,7 +16,21 @@ namespace tvk::forms {
 // far wider than any box, short enough that the search at each line costs little.
 inline constexpr qsizetype kLongWord = 256;
 
-// Whether the text holds a run of more than longest characters without white space.
+// Whether a line may break at the character: white space, except the no-break spaces (U+00A0,
+// U+2007, U+202F), which hold the characters on either side together as one word. (The joiners
+// U+2060 and U+FEFF are no white space at all.)
+inline bool isBreakSpace(QChar c)
+{
+    switch (c.unicode()) {
+    case 0x00A0:
+    case 0x2007:
+    case 0x202F: return false;
+    default: return c.isSpace();
+    }
+}
+
+// Whether the text holds a run of more than longest characters without a place to break
+// (isBreakSpace).
 bool holdsLongWord(QStringView text, qsizetype longest = kLongWord);
 
 // Sets a wrapping box's text (a box that does not wrap is only given the text): broken anywhere

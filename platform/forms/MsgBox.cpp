@@ -1,10 +1,12 @@
 #include "platform/forms/MsgBox.h"
 #include "platform/forms/MsgBoxWindow.h"
+#include "platform/forms/LongWords.h"
 
 #include <QApplication>
 #include <QFontMetrics>
 #include <QGridLayout>
 #include <QSpacerItem>
+#include <QTextEdit>
 #include <QMessageBox>
 #include <QPointer>
 #include <QScreen>
@@ -93,16 +95,17 @@ QString msgBoxShownText(const QString& text, int widest)
     if (Qt::mightBeRichText(text))
         return text;
     const QFontMetrics metrics(QApplication::font("QMessageBox"));
-    // Only a word that could be that wide is measured (no character is narrower than a quarter of
-    // the average one).
-    const qsizetype candidate = std::max<qsizetype>(4 * widest / std::max(metrics.averageCharWidth(), 1), 8);
+    // Only a word that could be that wide is measured: one of more characters than the widest
+    // character of the font fits into the width (each word is measured once, so the cost grows with
+    // the text).
+    const qsizetype candidate = std::max<qsizetype>(widest / std::max(metrics.maxWidth(), 1), 1);
     QString shown;
     shown.reserve(text.size());
     qsizetype from = 0;
     const qsizetype size = text.size();
     while (from < size) {
         qsizetype end = from;
-        while (end < size && !text[end].isSpace())
+        while (end < size && !isBreakSpace(text[end]))
             ++end;
         const QStringView word = QStringView(text).mid(from, end - from);
         if (word.size() > candidate && metrics.horizontalAdvance(word.toString()) > widest)
@@ -110,7 +113,7 @@ QString msgBoxShownText(const QString& text, int widest)
         else
             shown += word;
         from = end;
-        while (from < size && text[from].isSpace())
+        while (from < size && isBreakSpace(text[from]))
             shown += text[from++];
     }
     return shown;
@@ -133,6 +136,13 @@ QMessageBox* buildMsgBoxWindow(QWidget* parent, const QString& text, const QStri
         standard |= toStandard(r);
     auto* box = new QMessageBox(toQtIcon(icon), title, msgBoxShownText(text, msgBoxWidestWord()), standard, parent);
     box->setDefaultButton(toStandard(defaultButton));
+    if (box->text() != text) {
+        // A word was cut: the whole text stays at hand in the box's details, broken anywhere when a
+        // word of it is too long to look through for a place to break.
+        box->setDetailedText(text);
+        if (auto* details = box->findChild<QTextEdit*>())
+            details->setWordWrapMode(holdsLongWord(text) ? QTextOption::WrapAnywhere : QTextOption::WrapAtWordBoundaryOrAnywhere);
+    }
     // A short text would make the box narrower than its title: a row of the width the title needs
     // below the box's own rows keeps it wide enough (the box sizes itself, a minimum width is lost).
     if (auto* grid = qobject_cast<QGridLayout*>(box->layout()))

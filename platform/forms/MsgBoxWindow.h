@@ -14,6 +14,8 @@ namespace tvk::forms {
 // The text as the window shows it: a word wider than widest pixels in the box's font (a name or a
 // path of thousands of characters) is cut in its middle with "…", so that its start and its end
 // show and the box stays within the screen; every other character stays. Rich text is shown as it is.
+// Words are split at white space where a line may break (not at a no-break space). A box whose text
+// was cut holds the whole text in its details.
 QString msgBoxShownText(const QString& text, int widest);
 // The widest a word of a box is shown.
 int msgBoxWidestWord();

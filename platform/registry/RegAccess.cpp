@@ -17,6 +17,7 @@
 #include <QMutex>
 #include <QMutexLocker>
 
+#include "interfaces/Discard.h"
 #include "interfaces/HResult.h"
 #include "platform/files/BoundedRead.h"
 #include "platform/files/WholeFile.h"
@@ -224,6 +225,25 @@ void remember(const QString& path, const QByteArray& bytes, std::shared_ptr<cons
     entry.racy = false;
 }
 
+// The changes of a batch, by hive file.
+struct PendingHive {
+    uint32_t hive = 0;
+    QString key;                             // the key of the first change (checked)
+    std::shared_ptr<reg::HiveFile> file;     // the hive as the changes left it
+    std::shared_ptr<const reg::HiveFile> base;   // the hive they were made on, as the file held it
+    bool changed = false;                    // a change took
+    std::vector<std::function<bool(reg::HiveFile&)>> changes;
+};
+QMutex g_batchMutex;
+int g_batchDepth = 0;
+// Never destroyed, as the cache.
+std::map<QString, PendingHive>& pendingHives()
+{
+    static auto* pending = new std::map<QString, PendingHive>;
+    return *pending;
+}
+std::atomic<quint64> g_hiveWrites{0};
+
 QMutex g_handlerMutex;
 RegAccess::WriteFailureHandler& writeFailureHandler()
 {
@@ -305,6 +325,19 @@ bool RegAccess::succeed()
 }
 
 std::shared_ptr<const reg::HiveFile> RegAccess::load(uint32_t hive)
+{
+    {
+        QMutexLocker lock(&g_batchMutex);
+        if (!pendingHives().empty()) {
+            const auto found = pendingHives().find(hiveFile(hive));
+            if (found != pendingHives().end())
+                return found->second.file;
+        }
+    }
+    return loadFile(hive);
+}
+
+std::shared_ptr<const reg::HiveFile> RegAccess::loadFile(uint32_t hive)
 {
     static const auto* empty = new std::shared_ptr<const reg::HiveFile>(std::make_shared<const reg::HiveFile>());
     const QString path = hiveFile(hive);
@@ -426,10 +459,100 @@ RegAccess::WriteFailureHandler RegAccess::setWriteFailureHandler(WriteFailureHan
     return previous;
 }
 
-bool RegAccess::modify(uint32_t hive, const QString& key, const std::function<bool(reg::HiveFile&)>& change)
+RegAccess::Batch::Batch()
 {
+    QMutexLocker lock(&g_batchMutex);
+    ++g_batchDepth;
+}
+
+RegAccess::Batch::~Batch()
+{
+    {
+        QMutexLocker lock(&g_batchMutex);
+        if (--g_batchDepth > 0)
+            return;
+    }
+    writePending();
+}
+
+quint64 RegAccess::hiveWrites()
+{
+    return g_hiveWrites.load();
+}
+
+void RegAccess::writePending()
+{
+    for (;;) {
+        PendingHive p;
+        QString path;
+        {
+            QMutexLocker lock(&g_batchMutex);
+            if (g_batchDepth > 0 || pendingHives().empty())
+                return;
+            path = pendingHives().begin()->first;
+            p = pendingHives().begin()->second;
+        }
+        // Made again on the hive as its file holds it now; the hive in memory answers reads until
+        // the file holds the changes.
+        RegAccess reg;
+        if (p.changed)
+            tvk::ignoreResult(reg.modify(
+                                  p.hive, p.key,
+                                  [&p](reg::HiveFile& file) {
+                                      bool changed = false;
+                                      for (const auto& change : p.changes)
+                                          changed = change(file) || changed;
+                                      return changed;
+                                  },
+                                  p.file, p.base),
+                              "a change that cannot be stored is told to the write-failure handler");
+        QMutexLocker lock(&g_batchMutex);
+        pendingHives().erase(path);
+    }
+}
+
+bool RegAccess::modifyPending(uint32_t hive, const QString& key, const std::function<bool(reg::HiveFile&)>& change)
+{
+    if (!hiveInfo(hive))
+        return fail(QStringLiteral("unknown registry hive 0x%1").arg(hive, 8, 16, QLatin1Char('0')));
+    const QString problem = reg::keyPathProblem(key);
+    if (!problem.isEmpty())
+        return fail(problem);
+    const QString path = hiveFile(hive);
+    QMutexLocker lock(&g_batchMutex);
+    PendingHive& p = pendingHives()[path];
+    if (!p.file) {
+        const std::shared_ptr<const reg::HiveFile> current = loadFile(hive);
+        if (!current) {
+            pendingHives().erase(path);
+            return false;
+        }
+        p.hive = hive;
+        p.key = key;
+        p.base = current;
+        p.file = std::make_shared<reg::HiveFile>(*current);
+    } else if (p.file.use_count() > 1) {
+        p.file = std::make_shared<reg::HiveFile>(*p.file);   // a reader still holds the hive before
+    }
+    if (!change(*p.file))
+        return false;
+    p.changed = true;
+    p.changes.push_back(change);
+    return succeed();
+}
+
+bool RegAccess::modify(uint32_t hive, const QString& key, const std::function<bool(reg::HiveFile&)>& change,
+                       const std::shared_ptr<reg::HiveFile>& replacement, const std::shared_ptr<const reg::HiveFile>& base)
+{
+    {
+        QMutexLocker lock(&g_batchMutex);
+        if (g_batchDepth > 0) {
+            lock.unlock();
+            return modifyPending(hive, key, change);
+        }
+    }
     bool storeFailed = false;
-    const bool done = modifyLocked(hive, key, change, storeFailed);
+    const bool done = modifyLocked(hive, key, change, storeFailed, replacement, base);
     if (storeFailed) {
         WriteFailureHandler handler;
         {
@@ -453,7 +576,8 @@ RegAccess::CallerTellsStoreFailures::~CallerTellsStoreFailures()
 }
 
 bool RegAccess::modifyLocked(uint32_t hive, const QString& key, const std::function<bool(reg::HiveFile&)>& change,
-                             bool& storeFailed)
+                             bool& storeFailed, const std::shared_ptr<reg::HiveFile>& replacement,
+                             const std::shared_ptr<const reg::HiveFile>& base)
 {
     const HiveInfo* h = hiveInfo(hive);
     if (!h)
@@ -482,13 +606,19 @@ bool RegAccess::modifyLocked(uint32_t hive, const QString& key, const std::funct
                     qt_error_string(lock.error()));
     }
 
-    const std::shared_ptr<const reg::HiveFile> current = load(hive);
+    const std::shared_ptr<const reg::HiveFile> current = loadFile(hive);
     if (!current)
         return false;
-    reg::HiveFile file = *current;
     storeFailed = false;
-    if (!change(file))
-        return false;
+    std::shared_ptr<reg::HiveFile> changed;
+    if (replacement && current == base) {
+        changed = replacement;   // the file is as the batch found it: its changes stand as made
+    } else {
+        changed = std::make_shared<reg::HiveFile>(*current);
+        if (!change(*changed))
+            return false;
+    }
+    const reg::HiveFile& file = *changed;
 
     // The hive is replaced whole or not at all: a change that cannot be stored leaves every value
     // of the file as it was, and the next read sees the old value.
@@ -499,6 +629,7 @@ bool RegAccess::modifyLocked(uint32_t hive, const QString& key, const std::funct
         return fail(QStringLiteral("cannot write the registry file %1: it would grow past %2 MB").arg(path).arg(kMaxHiveBytes / files::kMiB));
     }
     QString why;
+    ++g_hiveWrites;
     if (!files::writeWholeFile(path, data, &why)) {
         storeFailed = true;
         return fail(QStringLiteral("cannot write the registry file %1: %2").arg(path, why), why);
@@ -506,7 +637,7 @@ bool RegAccess::modifyLocked(uint32_t hive, const QString& key, const std::funct
     // What was written is what the file holds: the next read takes it without reading the file
     // (while the lock is held, no other writer can have replaced it).
     // The hive as changed is what the file now holds: it is kept as it is, not parsed again.
-    remember(path, data, std::make_shared<const reg::HiveFile>(std::move(file)));
+    remember(path, data, std::move(changed));
     return succeed();
 }
 
@@ -514,34 +645,32 @@ bool RegAccess::writeValue(uint32_t hive, const QString& key, const reg::Value& 
 {
     // A value that is stored already is not written again: the file stays untouched (no rewrite,
     // no sync), so start-up and exit cost nothing for settings that did not change.
-    bool same = false;
-    const bool written = modify(hive, key, [&](reg::HiveFile& file) {
-        const QStringList path = reg::splitKey(key);
-        same = sameValue(file.findValue(path, value.name), value);
-        if (same)
+    auto same = std::make_shared<bool>(false);
+    const bool written = modify(hive, key, [same, path = reg::splitKey(key), value](reg::HiveFile& file) {
+        *same = sameValue(file.findValue(path, value.name), value);
+        if (*same)
             return false;   // nothing to save
         file.setValue(path, value);
         return true;
     });
-    return same ? succeed() : written;
+    return *same ? succeed() : written;
 }
 
 bool RegAccess::WriteValues(uint32_t hive, const QString& key, const std::vector<reg::Value>& values)
 {
-    bool same = true;
-    const bool written = modify(hive, key, [&](reg::HiveFile& file) {
-        const QStringList path = reg::splitKey(key);
-        same = file.keyExists(path);
+    auto same = std::make_shared<bool>(true);
+    const bool written = modify(hive, key, [same, path = reg::splitKey(key), values](reg::HiveFile& file) {
+        *same = file.keyExists(path);
         for (const reg::Value& v : values)
-            same = same && sameValue(file.findValue(path, v.name), v);
-        if (same)
+            *same = *same && sameValue(file.findValue(path, v.name), v);
+        if (*same)
             return false;   // nothing to save
         file.createKey(path);
         for (const reg::Value& v : values)
             file.setValue(path, v);
         return true;
     });
-    return same ? succeed() : written;
+    return *same ? succeed() : written;
 }
 
 bool RegAccess::ReadRegString(uint32_t hive, const QString& key, const QString& name, QString& value)
@@ -627,8 +756,8 @@ bool RegAccess::CreateKey(uint32_t hive, const QString& key)
         return false;
     if (file->keyExists(reg::splitKey(key)))
         return succeed();
-    return modify(hive, key, [&](reg::HiveFile& f) {
-        f.createKey(reg::splitKey(key));
+    return modify(hive, key, [path = reg::splitKey(key)](reg::HiveFile& f) {
+        f.createKey(path);
         return true;
     });
 }
@@ -645,11 +774,14 @@ QStringList RegAccess::EnumValues(uint32_t hive, const QString& key)
 
 bool RegAccess::DeleteValue(uint32_t hive, const QString& key, const QString& name)
 {
-    return modify(hive, key, [&](reg::HiveFile& file) {
-        if (file.deleteValue(reg::splitKey(key), name))
-            return true;
-        return fail(QStringLiteral("the value %1 of %2 does not exist").arg(describeValue(name), describeKey(hive, key)));
+    auto missing = std::make_shared<bool>(false);
+    const bool done = modify(hive, key, [missing, path = reg::splitKey(key), name](reg::HiveFile& file) {
+        *missing = !file.deleteValue(path, name);
+        return !*missing;
     });
+    if (!done && *missing)
+        return fail(QStringLiteral("the value %1 of %2 does not exist").arg(describeValue(name), describeKey(hive, key)));
+    return done;
 }
 
 bool RegAccess::DeleteKey(uint32_t hive, const QString& key)
@@ -657,11 +789,14 @@ bool RegAccess::DeleteKey(uint32_t hive, const QString& key)
     const QStringList path = reg::splitKey(key);
     if (path.isEmpty())
         return fail(QStringLiteral("the root of a hive cannot be deleted"));
-    return modify(hive, key, [&](reg::HiveFile& file) {
-        if (file.deleteKey(path))
-            return true;
-        return fail(QStringLiteral("the key %1 does not exist").arg(describeKey(hive, key)));
+    auto missing = std::make_shared<bool>(false);
+    const bool done = modify(hive, key, [missing, path](reg::HiveFile& file) {
+        *missing = !file.deleteKey(path);
+        return !*missing;
     });
+    if (!done && *missing)
+        return fail(QStringLiteral("the key %1 does not exist").arg(describeKey(hive, key)));
+    return done;
 }
 
 // ---- LanguageHelper -------------------------------------------------------------------------

@@ -98,19 +98,46 @@ public:
         CallerTellsStoreFailures& operator=(const CallerTellsStoreFailures&) = delete;
     };
 
+    // While one lives (on any thread; they nest), a change is made on the hive held in memory and
+    // the hive files are written when the last one ends, each once, with every change made meanwhile
+    // (the program's start changes a few settings one after the other: each wrote the whole hive).
+    // Reads see the changes at once. At the end the changes are made again on each hive as its file
+    // holds it then, under its lock, so that a change another copy of the program wrote meanwhile
+    // stays; a hive that cannot be written then is told to the write-failure handler.
+    class Batch {
+    public:
+        Batch();
+        ~Batch();
+        Batch(const Batch&) = delete;
+        Batch& operator=(const Batch&) = delete;
+    };
+    // The hive files written since the program began (tests).
+    static quint64 hiveWrites();
+
 private:
+    // The hive as the program sees it: with the changes of a batch, else as its file holds it.
+    std::shared_ptr<const reg::HiveFile> load(uint32_t hive);
     // The hive as its file holds it now (read again only when it changed); null (with lastError)
     // when the hive is unknown or unreadable.
-    std::shared_ptr<const reg::HiveFile> load(uint32_t hive);
+    std::shared_ptr<const reg::HiveFile> loadFile(uint32_t hive);
+    // A change made within a batch: on the hive in memory, kept to be made again at its end.
+    bool modifyPending(uint32_t hive, const QString& key, const std::function<bool(reg::HiveFile&)>& change);
+    static void writePending();
     // The value, or nullptr with lastError set; file keeps the hive the value lies in.
     const reg::Value* lookup(uint32_t hive, const QString& key, const QString& name,
                              std::shared_ptr<const reg::HiveFile>& file);
-    // Read, change and write back the hive under its lock; change returns false (having set
-    // lastError) to leave the file as it is.
-    bool modify(uint32_t hive, const QString& key, const std::function<bool(reg::HiveFile&)>& change);
+    // Read, change and write back the hive under its lock; change returns false to leave the file
+    // as it is. Within a batch the change is kept and made again at the batch's end: it owns what it
+    // uses.
+    // A batch's end gives the hive as its changes left it (replacement) and the hive they were made
+    // on (base): while the file still holds base, replacement is written as it is (no copy, no
+    // second parse); else change makes them again on the file's hive.
+    bool modify(uint32_t hive, const QString& key, const std::function<bool(reg::HiveFile&)>& change,
+                const std::shared_ptr<reg::HiveFile>& replacement = {}, const std::shared_ptr<const reg::HiveFile>& base = {});
     // modify() under the locks; storeFailed tells a file that could not be written.
     bool modifyLocked(uint32_t hive, const QString& key, const std::function<bool(reg::HiveFile&)>& change,
-                      bool& storeFailed);
+                      bool& storeFailed, const std::shared_ptr<reg::HiveFile>& replacement,
+                      const std::shared_ptr<const reg::HiveFile>& base);
     bool writeValue(uint32_t hive, const QString& key, const reg::Value& value);
     // A value of that type, filled in by fill.
     bool writeValue(uint32_t hive, const QString& key, const QString& name, reg::ValueType type,

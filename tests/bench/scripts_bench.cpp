@@ -104,12 +104,14 @@ int main(int argc, char** argv)
             return fail(QStringLiteral("cannot write ") + open);
         const double conversionMs = bestOfFive([] {}, [&] {
             conversion.cmdTSIOeffnen_Click();
-            QCoreApplication::processEvents();
+            while (conversion.filling())
+                QCoreApplication::processEvents(QEventLoop::AllEvents, 50);
         });
         const double keysMs = bestOfFive(
             [&] {
                 conversion.cmdTSIOeffnen_Click();
-                QCoreApplication::processEvents();
+                while (conversion.filling())
+                    QCoreApplication::processEvents(QEventLoop::AllEvents, 50);
                 text->setTextCursor(QTextCursor(text->document()->findBlockByNumber(text->document()->blockCount() / 2)));
             },
             [&] {

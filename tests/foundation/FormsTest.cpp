@@ -220,7 +220,9 @@ TEST(MsgBox, AWordWiderThanTheBoxIsCutInItsMiddle)
 {
     const int widest = forms::msgBoxWidestWord();
     const QFontMetrics metrics(QApplication::font("QMessageBox"));
-    for (const int n : {12500, 50000}) {
+    // Names of a line's width (156 characters ran off a box of 790 pixels) and far past it; a name
+    // joined by no-break spaces is one word.
+    for (const int n : {156, 285, 12500, 50000}) {
         SCOPED_TRACE(n);
         const QString word = QStringLiteral("Start") + QString(n, u'x') + QStringLiteral("End");
         const QString text = QStringLiteral("The variable \"") + word + QStringLiteral("\" (index 0x0040) is too long.\nSee the file.");
@@ -231,6 +233,7 @@ TEST(MsgBox, AWordWiderThanTheBoxIsCutInItsMiddle)
         EXPECT_TRUE(shown.endsWith(QStringLiteral("xxEnd\" (index 0x0040) is too long.\nSee the file."))) << shown.right(80).toStdString();
         EXPECT_TRUE(shown.contains(QChar(0x2026)));
         EXPECT_LT(shown.size(), 300);
+        EXPECT_EQ(box->detailedText(), text) << "the whole text stays at hand";
         for (const QString& part : shown.split(QRegularExpression(QStringLiteral("\\s+"))))
             EXPECT_LE(metrics.horizontalAdvance(part), widest) << part.toStdString();
         box->show();
@@ -247,6 +250,9 @@ TEST(MsgBox, AWordWiderThanTheBoxIsCutInItsMiddle)
     };
     for (const auto& c : kept)
         EXPECT_EQ(forms::msgBoxShownText(c.text, widest), c.text) << c.what;
+    // Pieces joined by no-break spaces stand on one line: they are one word, cut as one.
+    const QString joined = QStringLiteral("ab\u00A0").repeated(400);
+    EXPECT_TRUE(forms::msgBoxShownText(joined, widest).contains(QChar(0x2026)));
 }
 
 TEST(MsgBox, HookSeesTheBoxAndEmptyTitleIsApplicationName)

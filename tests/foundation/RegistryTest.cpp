@@ -409,6 +409,77 @@ TEST_F(RegistryTest, AChangeThatCannotBeStoredKeepsTheHiveAndIsReported)
     EXPECT_EQ(value, QStringLiteral("0"));
 }
 
+// The program's start changed a few settings one after the other, and each change wrote the whole
+// hive (one of 2 MB about 21 times). Within a batch the changes are made on the hive in memory, read
+// back at once, and written when the batch ends, each hive once; what another copy of the program
+// wrote to the file meanwhile stays, and a hive that cannot be written then is told.
+TEST_F(RegistryTest, ABatchWritesEachHiveOnceWithEveryChange)
+{
+    const QString key = QStringLiteral("Software\\Halvren\\Tarvik_V4\\Common");
+    const QStringList path = reg::splitKey(key);
+    ASSERT_TRUE(reg.WriteRegString(HKEY_CURRENT_USER, key, QStringLiteral("Kept"), QStringLiteral("1")));
+    const auto valueIn = [&](uint32_t hive, const QStringList& at, const QString& name) {
+        const reg::HiveFile file = reg::HiveFile::parse(fileText(hive));
+        const reg::Value* v = file.findValue(at, name);
+        return v ? (v->type == reg::ValueType::DWord ? QString::number(v->dword) : v->text) : QStringLiteral("(none)");
+    };
+    for (const bool another : {false, true}) {
+        SCOPED_TRACE(another ? "another copy writes meanwhile" : "alone");
+        const quint64 before = RegAccess::hiveWrites();
+        const QByteArray userBefore = fileText(HKEY_CURRENT_USER);
+        {
+            RegAccess::Batch batch;
+            ASSERT_TRUE(reg.WriteRegString(HKEY_CURRENT_USER, key, QStringLiteral("A"), another ? QStringLiteral("b") : QStringLiteral("a")));
+            ASSERT_TRUE(reg.WriteRegDWord(HKEY_CURRENT_USER, key, QStringLiteral("N"), another ? 8 : 7));
+            ASSERT_TRUE(reg.CreateKey(HKEY_CURRENT_USER, key + QStringLiteral("\\Sub")));
+            EXPECT_EQ(reg.DeleteValue(HKEY_CURRENT_USER, key, QStringLiteral("Kept")), !another);
+            EXPECT_FALSE(reg.DeleteValue(HKEY_CURRENT_USER, key, QStringLiteral("Kept"))) << "gone already";
+            ASSERT_TRUE(reg.WriteRegString(HKEY_LOCAL_MACHINE, key, QStringLiteral("M"), QStringLiteral("m")));
+            QString value;
+            EXPECT_TRUE(RegAccess().ReadRegString(HKEY_CURRENT_USER, key, QStringLiteral("A"), value));
+            EXPECT_EQ(value, another ? QStringLiteral("b") : QStringLiteral("a")) << "read back at once";
+            EXPECT_EQ(RegAccess::hiveWrites(), before) << "nothing written yet";
+            EXPECT_EQ(fileText(HKEY_CURRENT_USER), userBefore);
+            if (another) {
+                reg::HiveFile file = reg::HiveFile::parse(fileText(HKEY_CURRENT_USER));
+                reg::Value v;
+                v.name = QStringLiteral("Other");
+                v.type = reg::ValueType::String;
+                v.text = QStringLiteral("o");
+                file.setValue(path, v);
+                ASSERT_TRUE(files::writeWholeFile(RegAccess::hiveFile(HKEY_CURRENT_USER), file.serialize(QStringLiteral("other"))));
+            }
+        }
+        EXPECT_EQ(RegAccess::hiveWrites(), before + (another ? 1 : 2)) << "each hive changed, once";
+        EXPECT_EQ(valueIn(HKEY_CURRENT_USER, path, QStringLiteral("A")), another ? QStringLiteral("b") : QStringLiteral("a"));
+        EXPECT_EQ(valueIn(HKEY_CURRENT_USER, path, QStringLiteral("N")), another ? QStringLiteral("8") : QStringLiteral("7"));
+        EXPECT_EQ(valueIn(HKEY_CURRENT_USER, path, QStringLiteral("Kept")), QStringLiteral("(none)"));
+        EXPECT_EQ(valueIn(HKEY_LOCAL_MACHINE, path, QStringLiteral("M")), QStringLiteral("m"));
+        EXPECT_TRUE(reg.KeyExists(HKEY_CURRENT_USER, key + QStringLiteral("\\Sub")));
+        if (another)
+            EXPECT_EQ(valueIn(HKEY_CURRENT_USER, path, QStringLiteral("Other")), QStringLiteral("o")) << "the other copy's change stays";
+    }
+
+    // A hive that cannot be written when the batch ends keeps its file and is told.
+    QStringList heard;
+    const RegAccess::WriteFailureHandler previous =
+        RegAccess::setWriteFailureHandler([&heard](const QString& why, bool) { heard << why; });
+    const QByteArray userBefore = fileText(HKEY_CURRENT_USER);
+    {
+        test::ScopedFileSizeLimit full(256);
+        ASSERT_TRUE(full.active());
+        RegAccess::Batch batch;
+        EXPECT_TRUE(reg.WriteRegString(HKEY_CURRENT_USER, key, QStringLiteral("A"), QString(300, u'c')));
+    }
+    RegAccess::setWriteFailureHandler(previous);
+    EXPECT_EQ(fileText(HKEY_CURRENT_USER), userBefore);
+    ASSERT_EQ(heard.size(), 1);
+    EXPECT_TRUE(heard[0].contains(RegAccess::hiveFile(HKEY_CURRENT_USER))) << heard[0].toStdString();
+    QString value;
+    EXPECT_TRUE(reg.ReadRegString(HKEY_CURRENT_USER, key, QStringLiteral("A"), value));
+    EXPECT_EQ(value, QStringLiteral("b")) << "after the batch, what the file holds";
+}
+
 TEST_F(RegistryTest, TwoObjectsSeeEachOthersWrites)
 {
     RegAccess other;

@@ -642,6 +642,49 @@ TEST_F(IoLinkView, AScanAndTheCatalogueOverALargeIoddFolderDoNotHoldTheWindow)
     }
 }
 
+// A port's Parameter page put every variable of its IODD into its tree on the window's thread
+// (24,400 variables held it 0.57 s, End in a tree of 64,000 0.46 s): the tree fills in steps beside
+// which the window answers, and its last row is reached at once, at n variables as at 4n.
+TEST_F(IoLinkView, AParameterPageOfManyVariablesFillsWhileTheWindowAnswers)
+{
+    iolink::GxExtPP* view = open(m_node);
+    ASSERT_NE(view, nullptr);
+    m_doc->show();
+    QWidget* general = view->page(QStringLiteral("General"));
+    QString previous;
+    for (const int count : {6000, 24000}) {
+        SCOPED_TRACE(count);
+        QString variables;
+        for (int i = 0; i < count; ++i)
+            variables += QStringLiteral("<Variable id=\"V_Many%1\" index=\"%2\" accessRights=\"rw\"><Datatype "
+                                        "xsi:type=\"UIntegerT\" bitLength=\"8\"/><Name textId=\"TI_Status\"/></Variable>\n")
+                             .arg(i)
+                             .arg(0x100 + i % 0xFE00);
+        if (!previous.isEmpty())
+            ASSERT_TRUE(QFile::remove(folder + previous));
+        previous = QStringLiteral("many%1.xml").arg(count);
+        installEdited(QStringLiteral("sensor-v101.xml"), previous,
+                      {{QStringLiteral("<VariableCollection>"), QStringLiteral("<VariableCollection>") + variables}});
+        control(general, "cmdScan")->click();
+        const size_t described = view->master().ports[0].variables.size();
+        ASSERT_GE(described, size_t(count)) << "completed from its description file";
+
+        test::WindowLateness lateness;
+        view->showPage(QStringLiteral("Port1::Parameter"));
+        auto* page = qobject_cast<iolink::dlgIOLinkParameter*>(view->page(QStringLiteral("Port1::Parameter")));
+        ASSERT_NE(page, nullptr);
+        ASSERT_TRUE(QTest::qWaitFor([page] { return !page->buildingTree(); }, 60000));
+        auto* tree = control<QTreeWidget>(page, "treeVariables");
+        ASSERT_EQ(size_t(tree->topLevelItemCount()), described) << "every variable, in the file's order";
+        QTreeWidgetItem* last = tree->topLevelItem(tree->topLevelItemCount() - 1);
+        tree->scrollToBottom();
+        tree->setCurrentItem(last);
+        QApplication::processEvents();
+        test::expectWindowAnswered(lateness, "while the tree filled and went to its end");
+        EXPECT_TRUE(tree->viewport()->rect().intersects(tree->visualItemRect(last))) << "the last row in sight";
+    }
+}
+
 // Reading that takes longer than a moment shows its progress over the page that asked for it, in
 // the interface's language, its text whole; the window goes on answering meanwhile.
 TEST_F(IoLinkView, ALongReadingShowsItsProgressOverThePage)
@@ -1378,6 +1421,27 @@ TEST_F(IoLinkView, TheParameterLogShowsItsNewestLine)
     const QPoint bottom(4, log->viewport()->height() - 4);
     EXPECT_EQ(log->cursorForPosition(bottom).block().blockNumber(), last.blockNumber()) << "the newest line is in sight";
     m_doc->hide();
+}
+
+// The catalogue's dialogs said "Abbrechen" on an English interface as well: their Cancel is the
+// form's "Abbrechen" in German and "Cancel" in English.
+TEST_F(IoLinkView, TheCatalogueDialogsCancelInTheInterfacesLanguage)
+{
+    int32_t primary = 0;
+    int32_t sub = 0;
+    LanguageHelper().GetThreadLanguage(primary, sub);
+    for (const auto& [language, caption] : {std::pair{7, "Abbrechen"}, std::pair{9, "Cancel"}}) {
+        SCOPED_TRACE(language);
+        LanguageHelper().SetThreadLanguage(language, 1);
+        iolink::dlgDeviceCatalog catalog;
+        iolink::dlgCreateDevice create;
+        for (QDialog* dialog : {static_cast<QDialog*>(&catalog), static_cast<QDialog*>(&create)}) {
+            auto* cancel = dialog->findChild<QPushButton*>(QStringLiteral("cmdCancel"));
+            ASSERT_NE(cancel, nullptr) << dialog->objectName().toStdString();
+            EXPECT_EQ(cancel->text(), QLatin1String(caption)) << dialog->objectName().toStdString();
+        }
+    }
+    LanguageHelper().SetThreadLanguage(primary, sub);
 }
 
 } // namespace tvk::test

@@ -8,9 +8,14 @@
 #include <QFile>
 #include <QFileInfo>
 #include <QImage>
+#include <QLabel>
 #include <QPainter>
 #include <QTemporaryDir>
+#include <QtEndian>
+#include <QTextBlock>
 #include <QTextBrowser>
+#include <QTextLayout>
+#include <climits>
 #include <gtest/gtest.h>
 
 #include "app/shell/HelpPage.h"
@@ -253,6 +258,10 @@ TEST(HelpPage, PagesWithinTheBoundsShowWithinATenthOfASecond)
     } shapes[] = {
         {"one long word", 31250,
          [](int n) { return QStringLiteral("<html><body><p>") + QString(n, u'x') + QStringLiteral("y</p></body></html>"); }, "xy"},
+        // A line may not break at a no-break space either: 62,500 characters held the window 0.24 s.
+        {"pieces joined by no-break spaces", 15625,
+         [](int n) { return QStringLiteral("<html><body><p>") + QStringLiteral("w&nbsp;").repeated(n / 2) + QStringLiteral("</p></body></html>"); },
+         "w w w"},
         {"a long word of many pieces", 8000,
          [](int n) { return QStringLiteral("<html><body><p>") + QStringLiteral("xxxxxxx<b>x</b>").repeated(n) + QStringLiteral("</p></body></html>"); },
          "xxx"},
@@ -282,7 +291,7 @@ TEST(HelpPage, PagesWithinTheBoundsShowWithinATenthOfASecond)
                  page += QStringLiteral("<p class=\"c%1\">paragraph %1</p>").arg(i * 37 % (40 * n));
              return page + QStringLiteral("</body></html>");
          },
-         "is cut after a part"},
+         "hold too many rules"},
         {"many small elements", 5000, [](int n) { return QStringLiteral("<html><body>") + QStringLiteral("<b>w</b> ").repeated(n) + QStringLiteral("</body></html>"); },
          "is cut after a part"},
     };
@@ -311,6 +320,105 @@ TEST(HelpPage, PagesWithinTheBoundsShowWithinATenthOfASecond)
         EXPECT_LT(g.msAt4N, 8 * std::max(g.msAtN, 10.0)) << g.msAtN << " ms at n";
         EXPECT_TRUE(shown.remove(QChar(0x200B)).contains(QLatin1String(shape.shows))) << shown.left(300).toStdString();
     }
+}
+
+// A page with a large style sheet showed only its note (8,000 rules over 2,000 classed paragraphs,
+// 270 KB, even its heading went): the rules are what cost, so they go and the text stays. The first
+// rules are kept as far as the page's elements bear them, and the note says so.
+TEST(HelpPage, AStyleSheetOfTooManyRulesLosesRulesNotText)
+{
+    const struct {
+        int rules;
+        int paragraphs;
+    } pages[] = {{2000, 500}, {8000, 500}, {8000, 2000}, {80000, 2000}};
+    for (const auto& [rules, paragraphs] : pages) {
+        SCOPED_TRACE(std::to_string(rules) + " rules, " + std::to_string(paragraphs) + " paragraphs");
+        QString page = QStringLiteral("<html><head><style>h1 { color: #123456; }\n");
+        for (int i = 0; i < rules; ++i)
+            page += QStringLiteral(".c%1 { color: #%2; }\n").arg(i).arg(i, 6, 16, QLatin1Char('0'));
+        page += QStringLiteral("</style></head><body><h1>Heading</h1>");
+        for (int i = 0; i < paragraphs; ++i)
+            page += QStringLiteral("<p class=\"c%1\">paragraph %1</p>").arg(i);
+        page += QStringLiteral("<p>last</p></body></html>");
+        HelpPage::Outcome outcome;
+        const QString out = HelpPage::bounded(page, &outcome);
+        EXPECT_TRUE(out.contains(QStringLiteral("<h1>Heading</h1>")));
+        EXPECT_TRUE(out.contains(QStringLiteral("paragraph %1</p><p>last</p>").arg(paragraphs - 1)));
+        EXPECT_FALSE(outcome.cutByWork);
+        EXPECT_TRUE(outcome.styleRulesCut);
+        EXPECT_EQ(out.contains(QStringLiteral("h1 { color: #123456; }")), outcome.styleRulesKept > 0) << "the first rules stay";
+        if (paragraphs == 500)
+            EXPECT_GT(outcome.styleRulesKept, 100) << "as many as the page bears";
+        EXPECT_FALSE(out.contains(QStringLiteral(".c%1 {").arg(rules - 1))) << "the last ones go";
+        EXPECT_LE(HelpPage::measure(out).layoutWork, HelpPage::kMaxLayoutWork);
+        EXPECT_TRUE(out.contains(outcome.styleRulesKept > 0 ? QStringLiteral("only the first %1 apply").arg(outcome.styleRulesKept)
+                                                             : QStringLiteral("they are left out")))
+            << out.left(400).toStdString();
+    }
+    HelpPage::Outcome outcome;
+    HelpPage::bounded(QStringLiteral("<style>.a { color: red; }</style><p class=\"a\">few rules</p>"), &outcome);
+    EXPECT_FALSE(outcome.changed()) << "a sheet the page bears stays whole";
+}
+
+// A page of one large table said its "later" tables lost their layout: which tables do goes by
+// their cost, and the note tells how many.
+TEST(HelpPage, TheNoteOnTablesTellsWhichLostTheirLayout)
+{
+    const auto table = [](int rows) {
+        return QStringLiteral("<table>") + QStringLiteral("<tr><td>a</td><td>b</td><td>c</td></tr>").repeated(rows)
+            + QStringLiteral("</table>");
+    };
+    const struct {
+        const char* what;
+        QString body;
+        const char* note;
+        int kept;
+    } cases[] = {
+        {"one large table", table(1000), "The table of this page would take too long to lay out: it is shown without", 0},
+        {"a large table before a small one", table(1000) + table(2), "1 of 2 are shown without their table layout", 1},
+        {"two large tables", table(700) + table(700), "they are shown without their table layout", 0},
+    };
+    for (const auto& c : cases) {
+        SCOPED_TRACE(c.what);
+        HelpPage::Outcome outcome;
+        const QString out = HelpPage::bounded(QStringLiteral("<html><body>") + c.body + QStringLiteral("</body></html>"), &outcome);
+        EXPECT_TRUE(outcome.tablesTooCostly);
+        EXPECT_FALSE(outcome.cutByWork);
+        EXPECT_TRUE(out.contains(QLatin1String(c.note))) << out.left(300).toStdString();
+        EXPECT_EQ(out.count(QStringLiteral("<table")), c.kept);
+    }
+}
+
+// The lines of a long word alternated 57 and 7 characters in a window of 57 (a place to break every
+// 64 characters): each line of the word ends within a few characters of the window's width.
+TEST(HelpPage, ALongWordFillsEachLineToTheWindowsWidth)
+{
+    LanguageHelper().SetThreadLanguage(9, 1);
+    QTemporaryDir dir;
+    const QString page = dir.filePath(QStringLiteral("word.htm"));
+    writeFile(page, (QStringLiteral("<html><body><p>") + QString(3000, u'x') + QStringLiteral("</p></body></html>")).toUtf8());
+    frmHelp help;
+    // Lines of about 57 characters (fewer than 64, more than half of them).
+    help.resize(help.browser()->fontMetrics().horizontalAdvance(QString(57, u'x')) + 40, 400);
+    ASSERT_TRUE(help.showFile(page));
+    help.show();
+    help.browser()->document()->size();
+    QTextBlock block = help.browser()->document()->begin();
+    while (block.isValid() && !block.text().contains(QStringLiteral("xxxx")))
+        block = block.next();
+    ASSERT_TRUE(block.isValid());
+    const QTextLayout* layout = block.layout();
+    ASSERT_GT(layout->lineCount(), 4);
+    int shortest = INT_MAX;
+    int longest = 0;
+    for (int i = 0; i + 1 < layout->lineCount(); ++i) {   // the last line holds what is left
+        const QTextLine line = layout->lineAt(i);
+        const int xs = int(block.text().mid(line.textStart(), line.textLength()).count(u'x'));
+        shortest = std::min(shortest, xs);
+        longest = std::max(longest, xs);
+    }
+    EXPECT_LE(longest - shortest, 8) << shortest << " to " << longest << " characters a line";
+    EXPECT_EQ(block.text().count(u'x'), 3000) << "the word shows whole";
 }
 
 // Reading a page into its bounded form grows with the file (up to 8 MB): it ran on the window's
@@ -652,6 +760,7 @@ TEST(HelpPage, DistinctPicturesAreHeldAtTheSizeShownWithinABound)
 // grows no more than with the names.
 TEST(HelpPage, BigPicturesAreDecodedBesideTheWindowWithinThePagesBudget)
 {
+    LanguageHelper().SetThreadLanguage(9, 1);
     QTemporaryDir dir;
     constexpr int kSide = 2000;
     writePicture(dir.filePath(QStringLiteral("p0.png")), kSide);
@@ -681,6 +790,13 @@ TEST(HelpPage, BigPicturesAreDecodedBesideTheWindowWithinThePagesBudget)
             const auto* pictures = help.findChild<HelpPictures*>();
             EXPECT_LE(pictures->decodedPixels(), HelpPictures::kMaxDecodedPixels);
             EXPECT_EQ(pictures->readyPictures(), std::min<qint64>(n, withinBudget));
+            // Those past the budget stay empty frames, and the window says so.
+            const auto* note = help.findChild<QLabel*>(QStringLiteral("lblPicturesNotShown"));
+            ASSERT_NE(note, nullptr);
+            EXPECT_EQ(note->isVisible(), n > withinBudget);
+            if (n > withinBudget)
+                EXPECT_TRUE(note->text().startsWith(QStringLiteral("%1 pictures of this page are not shown").arg(n - withinBudget)))
+                    << note->text().toStdString();
             // The first picture shows: its band's colour among its pixels.
             bool band = false;
             for (int y = 0; y < shown.height() && !band; ++y)
@@ -690,6 +806,87 @@ TEST(HelpPage, BigPicturesAreDecodedBesideTheWindowWithinThePagesBudget)
         },
         2);
     EXPECT_LT(g.msAt4N, 8 * std::max(g.msAtN, 10.0)) << g.msAtN << " ms at n";
+}
+
+namespace {
+
+quint32 crc32Of(const QByteArray& bytes)
+{
+    quint32 crc = 0xFFFFFFFFu;
+    for (const char byte : bytes) {
+        crc ^= quint8(byte);
+        for (int k = 0; k < 8; ++k)
+            crc = (crc >> 1) ^ (0xEDB88320u & (0u - (crc & 1u)));
+    }
+    return ~crc;
+}
+
+void appendChunk(QByteArray& png, const char* type, const QByteArray& data)
+{
+    const auto be32 = [](quint32 v) {
+        QByteArray bytes(4, '\0');
+        qToBigEndian(v, bytes.data());
+        return bytes;
+    };
+    png += be32(quint32(data.size()));
+    const QByteArray body = QByteArray(type) + data;
+    png += body;
+    png += be32(crc32Of(body));
+}
+
+// A PNG header of a 16-bit picture with alpha of side x side pixels (its pixel data a few bytes):
+// within the page's budget of pixels, past what the image reader allocates for one picture.
+QByteArray wideHeaderPng(int side)
+{
+    QByteArray png("\x89PNG\r\n\x1a\n", 8);
+    QByteArray header;
+    for (int i = 0; i < 2; ++i) {
+        QByteArray bytes(4, '\0');
+        qToBigEndian(quint32(side), bytes.data());
+        header += bytes;
+    }
+    header += QByteArray("\x10\x06\x00\x00\x00", 5);   // 16 bits, RGBA, deflate, no filter, no interlace
+    appendChunk(png, "IHDR", header);
+    appendChunk(png, "IDAT", QByteArray("\x78\x9c\x03\x00\x00\x00\x00\x01", 8));
+    appendChunk(png, "IEND", {});
+    return png;
+}
+
+} // namespace
+
+// Pictures the image reader refuses (a 16-bit picture of 5000 x 5000 pixels takes more than it
+// allocates for one) stayed empty frames with nothing said: the window says that they are not shown,
+// as it does of pictures past the page's budget, in the interface's language.
+TEST(HelpPage, APictureTheReaderRefusesIsToldOf)
+{
+    QTemporaryDir dir;
+    writeFile(dir.filePath(QStringLiteral("wide.png")), wideHeaderPng(5000));
+    writePicture(dir.filePath(QStringLiteral("small.png")), 100);
+    const QString page = pageOf(dir.path(), QStringLiteral("refused.htm"),
+                                QStringLiteral("<img src=\"wide.png\" width=\"50\" height=\"50\"><img src=\"small.png\">"));
+    const QString plain = pageOf(dir.path(), QStringLiteral("plain.htm"), QStringLiteral("<img src=\"small.png\">"));
+    for (const auto& [language, note] : {std::pair{7, "Ein Bild dieser Seite wird nicht gezeigt"},
+                                         std::pair{9, "1 picture of this page is not shown"}}) {
+        SCOPED_TRACE(language);
+        LanguageHelper().SetThreadLanguage(language, 1);
+        frmHelp help;
+        help.resize(600, 400);
+        help.show();
+        ASSERT_TRUE(help.showFile(page));
+        ASSERT_FALSE(help.grab().isNull());
+        ASSERT_TRUE(picturesDecoded(help));
+        const auto* label = help.findChild<QLabel*>(QStringLiteral("lblPicturesNotShown"));
+        ASSERT_NE(label, nullptr);
+        EXPECT_TRUE(label->isVisible());
+        EXPECT_TRUE(label->text().startsWith(QString::fromUtf8(note))) << label->text().toStdString();
+        EXPECT_EQ(help.findChild<HelpPictures*>()->notShown(), 1) << "the small picture shows";
+        // The next page, whose pictures all show, says nothing of them.
+        ASSERT_TRUE(help.showFile(plain));
+        ASSERT_FALSE(help.grab().isNull());
+        ASSERT_TRUE(picturesDecoded(help));
+        EXPECT_FALSE(label->isVisible());
+    }
+    LanguageHelper().SetThreadLanguage(9, 1);
 }
 
 // The shipped help names, in both languages, every menu entry that leads somewhere of its own and

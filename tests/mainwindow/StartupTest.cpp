@@ -22,7 +22,11 @@ TEST(Startup, ProgramShowsTheMainWindowAndExitEndsItCleanly)
     tvk::test::MainWindowEnvironment env;
     env.setUserValue(QStringLiteral("Splash"), QStringLiteral("0"));
 
+    // The settings the start changes are written together: each hive once at most (a hive of 2 MB
+    // was written about 21 times).
+    const quint64 writes = tvk::RegAccess::hiveWrites();
     QWidget* created = tvk::app::modStartup::Main([] { return new tvk::app::frmMain; });
+    EXPECT_LE(tvk::RegAccess::hiveWrites() - writes, 2u);
     QPointer<tvk::app::frmMain> window = qobject_cast<tvk::app::frmMain*>(created);
     ASSERT_TRUE(window);
     EXPECT_TRUE(window->isVisible());

@@ -6,6 +6,7 @@
 
 #include <QFile>
 #include <QTest>
+#include <QProgressBar>
 #include <QPushButton>
 #include <QPointer>
 #include <QKeySequence>
@@ -28,6 +29,7 @@
 #include "platform/registry/RegAccess.h"
 #include "support/FullDisk.h"
 #include "support/Growth.h"
+#include "support/WindowLateness.h"
 #include "support/TempDir.h"
 
 namespace tvk::tools::scripts {
@@ -174,6 +176,11 @@ protected:
         frmScript::setFileDialogHook(m_previousHook);
         frmScript::setClock(m_previousClock);
     }
+    // Waits, a bounded time, until the text box holds the whole conversion.
+    static bool filled(const frmScript& w)
+    {
+        return QTest::qWaitFor([&w] { return !w.filling(); }, 60000);
+    }
 
     test::ScopedRegistry m_registry;
     QTemporaryDir m_dir;
@@ -193,6 +200,7 @@ TEST_F(ConversionDialog, OpensConvertsShowsAndSavesTheLastConversion)
 
     m_open = QStringLiteral(TVK_SCRIPTS_DIR "/Coupler/DemoHV3880.csi");
     w.cmdCSIOeffnen_Click();
+    ASSERT_TRUE(filled(w));
     EXPECT_EQ(m_filters.last(), "Coupler Script Ini(*.csi)");
     const QString converted = w.convertedText();
     EXPECT_TRUE(converted.contains(QStringLiteral("<!-- Coupler: DemoHV3880  -->")));
@@ -335,6 +343,7 @@ TEST_F(ConversionDialog, TheTextShowsItsColoursAndALineTypedIntoIsColouredAgain)
     file.write(terminalScriptOf(3));
     file.close();
     w.cmdTSIOeffnen_Click();
+    ASSERT_TRUE(filled(w));
     auto* box = w.findChild<QTextEdit*>(QStringLiteral("richtxtInit"));
     ASSERT_NE(box, nullptr);
     const QStringList lines = box->toPlainText().split(u'\n');
@@ -387,7 +396,7 @@ TEST_F(ConversionDialog, AKeyCostsTheSameAtAnyLengthAndTheConversionGrowsWithThe
         const test::Growth g = test::measureGrowth(250, scriptOf, [&](const QString& path) {
             m_open = path;
             w.cmdTSIOeffnen_Click();
-            QCoreApplication::processEvents();
+            ASSERT_TRUE(filled(w));
         });
         EXPECT_EQ(w.convertedText().count(QStringLiteral("<Register>")), 1000);
         test::expectLinear(g);
@@ -400,7 +409,7 @@ TEST_F(ConversionDialog, AKeyCostsTheSameAtAnyLengthAndTheConversionGrowsWithThe
             [&](int registers) {
                 m_open = scriptOf(registers);
                 w.cmdTSIOeffnen_Click();
-                QCoreApplication::processEvents();
+                EXPECT_TRUE(filled(w));
                 QTextCursor cursor(box->document()->findBlockByNumber(box->document()->blockCount() / 2));
                 box->setTextCursor(cursor);
                 return registers;
@@ -417,6 +426,83 @@ TEST_F(ConversionDialog, AKeyCostsTheSameAtAnyLengthAndTheConversionGrowsWithThe
         EXPECT_LT(g.msAt4N, 8 * std::max(g.msAtN, 2.0)) << "a key cost " << g.msAtN / 40 << " ms at 250 registers, "
                                                          << g.msAt4N / 40 << " ms at 1,000";
     }
+}
+
+// A script near the file limit held the window for seconds when converted (16 MB: 5.3 s, 1 MB:
+// 0.4 s): the file was read, converted, and its text put into the box and coloured in one piece on
+// the window's thread. Reading and converting run beside the window, the box is filled and coloured
+// in steps with their progress shown: the window answers all along, at n registers as at 4n, the
+// work grows with the script, and the box then holds the whole conversion, coloured, and takes keys.
+TEST_F(ConversionDialog, ALongScriptIsConvertedAndShownWhileTheWindowAnswers)
+{
+    frmScript w;
+    w.resize(800, 600);
+    w.show();
+    auto* box = w.findChild<QTextEdit*>(QStringLiteral("richtxtInit"));
+    auto* progress = w.findChild<QProgressBar*>(QStringLiteral("prgFill"));
+    ASSERT_NE(box, nullptr);
+    ASSERT_NE(progress, nullptr);
+    // Registers whose offsets are a kilobyte of the characters the colouring marks.
+    const auto scriptOf = [&](int registers) {
+        QByteArray bytes("[Initialisierung]\r\n");
+        for (int i = 1; i <= registers; ++i)
+            bytes += "Init" + QByteArray::number(i) + "=" + QByteArray("=/").repeated(512) + ",1\r\n";
+        const QString path = m_dir.filePath(QStringLiteral("long%1.tsi").arg(registers));
+        QFile file(path);
+        if (file.open(QIODevice::WriteOnly))
+            file.write(bytes);
+        return path;
+    };
+    bool progressShown = false;
+    const test::GrowthBound bound(2000 * test::kTimeAllowance);
+    const test::Growth g = test::measureGrowth(
+        250, scriptOf,
+        [&](const QString& path) {
+            test::WindowLateness lateness;
+            m_open = path;
+            w.cmdTSIOeffnen_Click();
+            ASSERT_TRUE(QTest::qWaitFor(
+                [&] {
+                    progressShown = progressShown || progress->isVisible();
+                    return !w.filling();
+                },
+                60000));
+            test::expectWindowAnswered(lateness, "while the script was converted and shown");
+        },
+        1);
+    test::expectLinear(g);
+    EXPECT_TRUE(progressShown) << "the filling shows how far it is";
+    EXPECT_FALSE(progress->isVisible());
+    EXPECT_EQ(w.convertedText().count(QStringLiteral("<Register>")), 1000);
+    EXPECT_EQ(box->toPlainText(), QString(w.convertedText()).replace(QStringLiteral("\r\n"), QStringLiteral("\n")));
+    EXPECT_FALSE(box->isReadOnly());
+    // Coloured as the whole text gives it, to its last line.
+    const QTextBlock last = box->document()->lastBlock().previous();
+    const QList<QTextLayout::FormatRange> formats = last.layout()->formats();
+    EXPECT_FALSE(formats.isEmpty()) << last.text().toStdString();
+    // Keys go in where the cursor stands, and can be undone; the filling cannot.
+    box->setFocus();
+    box->moveCursor(QTextCursor::Start);
+    QTest::keyClicks(box, QStringLiteral("ab"));
+    EXPECT_TRUE(box->toPlainText().startsWith(QStringLiteral("ab") + w.convertedText().left(10)))
+        << box->toPlainText().left(40).toStdString();
+    box->undo();
+    box->undo();
+    box->undo();
+    EXPECT_EQ(box->toPlainText(), QString(w.convertedText()).replace(QStringLiteral("\r\n"), QStringLiteral("\n")));
+
+    // Another open while the box fills (its choice cancelled here) ends the filling: nothing of the
+    // conversion before is put in after it.
+    m_open = scriptOf(1000);
+    w.cmdTSIOeffnen_Click();
+    ASSERT_TRUE(w.filling());
+    m_open.clear();
+    w.cmdTSIOeffnen_Click();
+    EXPECT_FALSE(w.filling());
+    QTest::qWait(50);
+    EXPECT_EQ(box->toPlainText(), QStringLiteral(" "));
+    EXPECT_FALSE(box->isReadOnly());
+    EXPECT_FALSE(progress->isVisible());
 }
 
 TEST_F(ConversionDialog, ShippedTerminalScriptConvertsToTheShippedXml)

@@ -3,6 +3,8 @@
 #include <functional>
 
 #include <QPlainTextEdit>
+#include <QScrollBar>
+#include <QTest>
 
 #include "ScriptFixture.h"
 #include "app/tools/scripts/frmScriptInitCoupler.h"
@@ -38,30 +40,76 @@ TEST_F(ScriptDescription, ADescriptionOfOneLongWordIsShownInTimeThatGrowsWithIt)
         {"coupler", [this] { return open<tools::scripts::frmScriptInitCoupler>(std::nullopt); }},
         {"terminal", [this] { return open<tools::scripts::frmScriptInitTerm>(std::nullopt); }},
     };
+    // One word, and one of pieces joined by no-break spaces (a line may not break there either: it
+    // held the window 2.4 s at 125,000 characters).
+    const struct {
+        const char* what;
+        std::function<QString(int)> word;
+    } words[] = {
+        {"one word", [](int n) { return QString(n, u'x'); }},
+        {"pieces joined by no-break spaces", [](int n) { return QStringLiteral("x\u00A0").repeated(n / 2); }},
+    };
     for (const auto& d : dialogs) {
         SCOPED_TRACE(d.dialog);
         tools::scripts::ScriptDialogBase* w = d.open();
         w->show();
         auto* box = control<QPlainTextEdit>(QStringLiteral("txtDesc"));
         ASSERT_NE(box, nullptr);
-        const test::GrowthBound bound(500 * test::kTimeAllowance);
-        const test::Growth g = test::measureGrowth(
-            31250,
-            [&](int n) { return scriptWithDescription(QString(n, u'x'), QStringLiteral("word%1.xml").arg(n)); },
-            [&](const QString& path) {
-                m_paths.push_back(path);
-                w->cmdBrowse_Click();
-                ASSERT_FALSE(box->grab().isNull());   // laid out and drawn
-            });
-        test::expectLinear(g);
-        EXPECT_LT(g.msAt4N, 500 * test::kTimeAllowance) << "a word of 125,000 characters";
-        EXPECT_EQ(box->toPlainText(), QString(125000, u'x')) << "the word is shown whole";
-        EXPECT_EQ(box->wordWrapMode(), QTextOption::WrapAnywhere);
+        for (const auto& word : words) {
+            SCOPED_TRACE(word.what);
+            const test::GrowthBound bound(500 * test::kTimeAllowance);
+            const test::Growth g = test::measureGrowth(
+                31250,
+                [&](int n) { return scriptWithDescription(word.word(n), QStringLiteral("word%1%2.xml").arg(n).arg(word.what[0] == 'o')); },
+                [&](const QString& path) {
+                    m_paths.push_back(path);
+                    w->cmdBrowse_Click();
+                    ASSERT_FALSE(box->grab().isNull());   // laid out and drawn
+                });
+            test::expectLinear(g);
+            EXPECT_LT(g.msAt4N, 500 * test::kTimeAllowance) << "a word of 125,000 characters";
+            EXPECT_EQ(box->document()->toRawText(), word.word(125000)) << "the word is shown whole";
+            EXPECT_EQ(box->wordWrapMode(), QTextOption::WrapAnywhere);
+        }
 
         m_paths.push_back(scriptWithDescription(QStringLiteral("Sets the coupler's tables"), QStringLiteral("words.xml")));
         w->cmdBrowse_Click();
         EXPECT_EQ(box->toPlainText(), QStringLiteral("Sets the coupler's tables"));
         EXPECT_EQ(box->wordWrapMode(), QTextOption::WrapAtWordBoundaryOrAnywhere) << "words stay whole at line ends";
+    }
+}
+
+// The English dialogs showed the description in a disabled box, grey and not to be scrolled past
+// its first lines: in either language it is read-only and scrolls to its end.
+TEST_F(ScriptDescription, TheDescriptionScrollsInEitherLanguage)
+{
+    demoStation();
+    QStringList lines;
+    for (int i = 1; i <= 30; ++i)
+        lines << QStringLiteral("Line %1 of the description").arg(i);
+    for (const int32_t language : {7, 9}) {
+        LanguageHelper().SetThreadLanguage(language, 1);
+        const std::function<tools::scripts::ScriptDialogBase*()> dialogs[] = {
+            [this] { return open<tools::scripts::frmScriptInitCoupler>(std::nullopt); },
+            [this] { return open<tools::scripts::frmScriptInitTerm>(std::nullopt); },
+        };
+        for (const auto& openDialog : dialogs) {
+            tools::scripts::ScriptDialogBase* w = openDialog();
+            SCOPED_TRACE(w->windowTitle().toStdString());
+            w->show();
+            m_paths.push_back(scriptWithDescription(lines.join(u'\n'), QStringLiteral("lines%1.xml").arg(language)));
+            w->cmdBrowse_Click();
+            auto* box = control<QPlainTextEdit>(QStringLiteral("txtDesc"));
+            ASSERT_NE(box, nullptr);
+            EXPECT_TRUE(box->isEnabled());
+            EXPECT_TRUE(box->isReadOnly());
+            QScrollBar* bar = box->verticalScrollBar();
+            ASSERT_GT(bar->maximum(), 0);
+            box->setFocus();
+            QTest::keyClick(box, Qt::Key_End);
+            EXPECT_EQ(bar->value(), bar->maximum()) << "scrolled to its last line";
+            EXPECT_TRUE(box->toPlainText().endsWith(QStringLiteral("Line 30 of the description")));
+        }
     }
 }
 
@@ -81,6 +129,11 @@ TEST(LongWords, ARunLongerThanTheThresholdIsALongWord)
         {"runs at it between blanks", QString(n, u'a') + u' ' + QString(n, u'b'), false},
         {"a tab and a line break end a run", QString(n, u'a') + u'\t' + QString(n, u'b') + u'\n' + QString(n, u'c'), false},
         {"a long run after short ones", QStringLiteral("a b ") + QString(n + 1, u'c'), true},
+        // A line may not break at a no-break space: the pieces it joins are one run.
+        {"pieces joined by no-break spaces", QStringLiteral("ab\u00A0").repeated(n), true},
+        {"... by narrow and figure ones", QStringLiteral("ab\u202F").repeated(n / 2) + QStringLiteral("ab\u2007").repeated(n / 2), true},
+        {"... and by word joiners", QStringLiteral("ab\u2060").repeated(n), true},
+        {"short pieces between them and blanks", QStringLiteral("a\u00A0b ").repeated(n), false},
     };
     for (const auto& c : cases)
         EXPECT_EQ(forms::holdsLongWord(c.text), c.longWord) << c.what;

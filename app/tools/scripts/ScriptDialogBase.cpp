@@ -97,7 +97,8 @@ void ScriptDialogBase::buildCommon(int startTop, int logTop)
 void ScriptDialogBase::initCommonLanguage()
 {
     m_txtSelScript->setEnabled(false);
-    m_txtDesc->setEnabled(false);
+    // The description stays enabled (it is read-only as in German): a disabled box could not be
+    // scrolled past its first lines.
     m_txtDesc->clear();
     m_txtLogBox->clear();
     m_cmdBrowse->setText(scriptString(503, "&Select..."));

@@ -7,8 +7,12 @@
 #include <QFileInfo>
 #include <QKeyEvent>
 #include <QLabel>
+#include <QElapsedTimer>
+#include <QProgressBar>
 #include <QPushButton>
+#include <QTextCursor>
 #include <QTextDocument>
+#include <QTimer>
 #include <QTextEdit>
 
 #include "app/core/ToolWindows.h"
@@ -24,6 +28,7 @@
 #include "platform/forms/FileDialogs.h"
 #include "platform/forms/MsgBox.h"
 #include "platform/forms/Twips.h"
+#include "platform/wait/OffWindow.h"
 #include "viewkit/ScrolledWindow.h"
 
 namespace tvk::tools::scripts {
@@ -44,6 +49,9 @@ frmScript::Clock& clock()
 
 const QString kFont = QStringLiteral("Verdana");
 constexpr int kFontSize = 10;
+// What one step of the filling of the text box may take, and the text it puts in at least.
+constexpr int kFillStepMs = 15;
+constexpr qsizetype kFillPiece = 4096;
 
 } // namespace
 
@@ -91,6 +99,15 @@ frmScript::frmScript(QWidget* parent) : ToolWindow(parent)
     // Tab moves on from the script text, as from every other control: it types no tab.
     m_richtxtInit->setTabChangesFocus(true);
     m_cmdBeenden = makeButton(c, QStringLiteral("cmdBeenden"), QStringLiteral("&Beenden"), 7260, 6120, 1500, 375);
+    // How far the text box is filled with a long conversion.
+    m_fillProgress = forms::makeControl<QProgressBar>(c, QStringLiteral("prgFill"), 120, 6180, 6960, 255);
+    m_fillProgress->setRange(0, 1000);
+    m_fillProgress->setTextVisible(false);
+    m_fillProgress->hide();
+    m_fillTimer = new QTimer(this);
+    m_fillTimer->setSingleShot(true);
+    m_fillTimer->setInterval(0);
+    connect(m_fillTimer, &QTimer::timeout, this, &frmScript::fillStep);
     resize(forms::twipsSize(9120, 7080));
 
     connect(m_cmdTSIOeffnen, &QPushButton::clicked, this, &frmScript::cmdTSIOeffnen_Click);
@@ -138,6 +155,7 @@ QVariant frmScript::RefreshData(xml::Node& /*objDeviceNode*/, DevComPtr& /*objDe
 void frmScript::open(bool coupler)
 {
     app::modHighlight::fInitHighlight();
+    stopFill();
     m_richtxtInit->setPlainText(QStringLiteral(" "));
     const QString filter = coupler ? QStringLiteral("Coupler Script Ini(*.csi)") : QStringLiteral("Terminal Script Ini(*.tsi)");
     std::optional<QString> chosen;
@@ -161,16 +179,84 @@ void frmScript::open(bool coupler)
     if (!chosen || chosen->isEmpty())
         return;
     m_iniPath = *chosen;
+    const QString name = scriptName(m_iniPath);
+    const QString stamp = buildStamp(clock() ? clock()() : QDateTime::currentDateTime(), forms::interfaceDateLocale(languageId()));
+    // Reading and converting grow with the file: they run beside the window.
     QString why;
-    const IniProfile ini = IniProfile::fromFile(m_iniPath, &why);
+    QString converted;
+    const QString file = m_iniPath;
+    wait::offWindowThread([&] {
+        const IniProfile ini = IniProfile::fromFile(file, &why);
+        if (why.isEmpty())
+            converted = coupler ? convertCouplerScript(ini, name, stamp) : convertTerminalScript(ini, name, stamp);
+    });
     if (!why.isEmpty()) {
         forms::MsgBox::show(this, why, QString(), forms::MsgBox::Icon::Critical);
         return;
     }
-    const QString name = scriptName(m_iniPath);
-    const QString stamp = buildStamp(clock() ? clock()() : QDateTime::currentDateTime(), forms::interfaceDateLocale(languageId()));
-    m_converted = coupler ? convertCouplerScript(ini, name, stamp) : convertTerminalScript(ini, name, stamp);
-    m_richtxtInit->setPlainText(m_converted);
+    m_converted = converted;
+    startFill();
+}
+
+bool frmScript::filling() const
+{
+    return m_fillTimer->isActive();
+}
+
+void frmScript::stopFill()
+{
+    m_fillTimer->stop();
+    m_fillText.clear();
+    m_fillAt = 0;
+    m_fillProgress->hide();
+    m_richtxtInit->setReadOnly(false);
+    m_richtxtInit->document()->setUndoRedoEnabled(true);
+}
+
+void frmScript::startFill()
+{
+    m_fillTimer->stop();
+    m_fillText = m_converted;
+    m_fillText.replace(QStringLiteral("\r\n"), QStringLiteral("\n"));
+    m_fillAt = 0;
+    // The pieces put in are no edits to undo, and nothing is typed in between.
+    m_richtxtInit->document()->setUndoRedoEnabled(false);
+    m_richtxtInit->clear();
+    m_richtxtInit->setReadOnly(true);
+    m_fillProgress->setValue(0);
+    fillStep();
+}
+
+void frmScript::fillStep()
+{
+    // Whole lines, so that each is coloured once as it comes in: as many as fit in a step.
+    QElapsedTimer step;
+    step.start();
+    QTextCursor end(m_richtxtInit->document());
+    end.movePosition(QTextCursor::End);
+    const qsizetype size = m_fillText.size();
+    while (m_fillAt < size) {
+        qsizetype to = std::min(size, m_fillAt + kFillPiece);
+        if (to < size) {
+            const qsizetype lineEnd = m_fillText.indexOf(u'\n', to);
+            to = lineEnd < 0 ? size : lineEnd + 1;
+        }
+        end.insertText(m_fillText.mid(m_fillAt, to - m_fillAt));
+        m_fillAt = to;
+        if (step.elapsed() >= kFillStepMs)
+            break;
+    }
+    if (m_fillAt < size) {
+        m_fillProgress->setValue(int(qint64(m_fillAt) * 1000 / size));
+        m_fillProgress->show();
+        m_fillTimer->start();
+        return;
+    }
+    m_fillText.clear();
+    m_fillProgress->hide();
+    m_richtxtInit->setReadOnly(false);
+    m_richtxtInit->document()->setUndoRedoEnabled(true);
+    m_richtxtInit->moveCursor(QTextCursor::Start);
 }
 
 QString frmScript::saveTitle(const QString& filter) const

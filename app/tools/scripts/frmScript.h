@@ -3,6 +3,9 @@
 // Opening a file converts it at once and shows the result coloured as XML (each line coloured as it
 // changes, so typing into a long result costs what typing into a short one does); a save button writes
 // the text of the last conversion, whichever kind it was, to an XML file. It never touches a device.
+// Reading and converting a file (up to 16 MB) run beside the window; the text box is filled and
+// coloured in steps of a few milliseconds each, with their progress shown, and can be typed into once
+// it holds the whole text.
 #include <functional>
 #include <optional>
 #include <QDateTime>
@@ -11,7 +14,9 @@
 #include "app/tools/ToolWindow.h"
 
 class QLabel;
+class QProgressBar;
 class QPushButton;
+class QTimer;
 class QTextEdit;
 
 namespace tvk::tools::scripts {
@@ -35,6 +40,8 @@ public:
     void Load();
 
     QString convertedText() const { return m_converted; }
+    // Whether the text box is still being filled with the last conversion.
+    bool filling() const;
 
     void cmdTSIOeffnen_Click();
     void cmdCSIOeffnen_Click();
@@ -51,6 +58,11 @@ private:
     void open(bool coupler);
     void save(const QString& filter);
     QString saveTitle(const QString& filter) const;
+    // Fills the text box with the conversion, a step at a time.
+    void startFill();
+    void fillStep();
+    // Ends a filling under way (another file is opened): the box takes keys again.
+    void stopFill();
 
     QString m_iniPath;
     QString m_converted;
@@ -64,6 +76,10 @@ private:
     QPushButton* m_cmdCSISpeichern = nullptr;
     QPushButton* m_cmdBeenden = nullptr;
     QTextEdit* m_richtxtInit = nullptr;
+    QProgressBar* m_fillProgress = nullptr;
+    QTimer* m_fillTimer = nullptr;
+    QString m_fillText;       // the conversion as the box holds it (lines ended by "\n")
+    qsizetype m_fillAt = 0;   // what of it the box holds
 };
 
 } // namespace tvk::tools::scripts

@@ -37,6 +37,12 @@ QPushButton* button(QWidget* parent, const QString& name, const QString& text, i
     return b;
 }
 
+// The form's "Abbrechen", in English "Cancel".
+QString cancelCaption()
+{
+    return lang::pick(LanguageHelper::current(), QStringLiteral("Abbrechen"), QStringLiteral("Cancel"));
+}
+
 } // namespace
 
 dlgDeviceCatalog::dlgDeviceCatalog(QWidget* parent)
@@ -53,7 +59,7 @@ dlgDeviceCatalog::dlgDeviceCatalog(QWidget* parent)
     button(this, QStringLiteral("cmdCreateDevice"), QStringLiteral("create Device"), 72, 219, 50, 14);
     QPushButton* ok = button(this, QStringLiteral("cmdOK"), QStringLiteral("OK"), 215, 219, 50, 14);
     ok->setDefault(true);
-    QPushButton* cancel = button(this, QStringLiteral("cmdCancel"), QStringLiteral("Abbrechen"), 278, 219, 50, 14);
+    QPushButton* cancel = button(this, QStringLiteral("cmdCancel"), cancelCaption(), 278, 219, 50, 14);
     connect(ok, &QPushButton::clicked, this, &dlgDeviceCatalog::OnOK);
     connect(cancel, &QPushButton::clicked, this, &QDialog::reject);
     connect(findChild<QPushButton*>(QStringLiteral("cmdCreateDevice")), &QPushButton::clicked, this,
@@ -194,7 +200,7 @@ dlgCreateDevice::dlgCreateDevice(QWidget* parent)
     auto* ok = new QPushButton(QStringLiteral("OK"), this);
     ok->setObjectName(QStringLiteral("cmdOK"));
     ok->setDefault(true);
-    auto* cancel = new QPushButton(QStringLiteral("Abbrechen"), this);
+    auto* cancel = new QPushButton(cancelCaption(), this);
     cancel->setObjectName(QStringLiteral("cmdCancel"));
     auto* groups = new QHBoxLayout;
     groups->addWidget(identification);

@@ -5,6 +5,8 @@
 #include <QAbstractItemView>
 #include <QComboBox>
 #include <QContextMenuEvent>
+#include <QElapsedTimer>
+#include <QHash>
 #include <QHeaderView>
 #include <QItemSelectionModel>
 #include <QKeyEvent>
@@ -14,8 +16,10 @@
 #include <QPointer>
 #include <QPushButton>
 #include <QScrollBar>
+#include <QSet>
 #include <QSplitter>
 #include <QStyle>
+#include <QTimer>
 #include <QTreeWidget>
 
 #include "ext/iolink/master/NumberText.h"
@@ -30,6 +34,8 @@ namespace tvk::iolink {
 namespace {
 
 int g_logLine = 0;
+// What one step of the filling of the variable tree may take.
+constexpr int kTreeStepMs = 15;
 
 enum Column { ColNumber, ColSubindex, ColName, ColAccess, ColType, ColValue };
 
@@ -51,6 +57,12 @@ dlgIOLinkParameter::dlgIOLinkParameter(CGxExtPP& master, int port, QWidget* pare
     m_tree->header()->setStretchLastSection(false);
     m_tree->header()->setSectionResizeMode(0, QHeaderView::ResizeToContents);
     m_tree->setContextMenuPolicy(Qt::CustomContextMenu);
+    // Each row one line high: a long tree scrolls and goes to its end without measuring its rows.
+    m_tree->setUniformRowHeights(true);
+    m_treeTimer = new QTimer(this);
+    m_treeTimer->setSingleShot(true);
+    m_treeTimer->setInterval(0);
+    connect(m_treeTimer, &QTimer::timeout, this, &dlgIOLinkParameter::buildTreeStep);
     m_list = new QTreeWidget(m_splitter);
     m_list->setObjectName(QStringLiteral("lstItems"));
     m_list->setRootIsDecorated(false);
@@ -188,21 +200,72 @@ void dlgIOLinkParameter::destroyEditors()
 void dlgIOLinkParameter::BuildTree()
 {
     m_selected = -1;
-    const QSignalBlocker block(m_tree);
-    m_tree->clear();
-    m_treeItems.clear();
-    for (const TreeEntry& e : m_model.buildTree()) {
-        QTreeWidgetItem* item = e.parent < 0 ? new QTreeWidgetItem(m_tree) : new QTreeWidgetItem(m_treeItems[static_cast<size_t>(e.parent)]);
-        item->setText(0, e.text);
-        item->setData(0, Qt::UserRole, e.data);
-        item->setData(0, Qt::UserRole + 1, static_cast<int>(m_treeItems.size()) + 1);
-        m_treeItems.push_back(item);
+    m_treeTimer->stop();
+    {
+        const QSignalBlocker block(m_tree);
+        m_tree->clear();
     }
-    m_tree->expandAll();
-    fitTreePane();
+    m_treeItems.clear();
+    m_treeEntries = m_model.buildTree();
+    m_treeItems.reserve(m_treeEntries.size());
     destroyEditors();
     m_list->clear();
     m_rows.clear();
+    buildTreeStep();
+}
+
+bool dlgIOLinkParameter::buildingTree() const
+{
+    return m_treeTimer->isActive();
+}
+
+void dlgIOLinkParameter::buildTreeStep()
+{
+    // The entries of a step are made apart from the tree and put in at its end, each parent's
+    // children together, so that the tree takes them in one piece each; every entry with children
+    // stands open.
+    QElapsedTimer step;
+    step.start();
+    const QSignalBlocker block(m_tree);
+    QList<QTreeWidgetItem*> top;
+    std::vector<std::pair<QTreeWidgetItem*, QList<QTreeWidgetItem*>>> children;   // by parent, in order
+    QHash<QTreeWidgetItem*, size_t> childrenOf;
+    QSet<QTreeWidgetItem*> parents;
+    while (m_treeItems.size() < m_treeEntries.size()) {
+        const TreeEntry& e = m_treeEntries[m_treeItems.size()];
+        auto* item = new QTreeWidgetItem;
+        item->setText(0, e.text);
+        item->setData(0, Qt::UserRole, e.data);
+        item->setData(0, Qt::UserRole + 1, static_cast<int>(m_treeItems.size()) + 1);
+        if (e.parent < 0 || static_cast<size_t>(e.parent) >= m_treeItems.size()) {
+            top << item;
+        } else {
+            QTreeWidgetItem* parent = m_treeItems[static_cast<size_t>(e.parent)];
+            const auto found = childrenOf.constFind(parent);
+            if (found == childrenOf.cend()) {
+                childrenOf.insert(parent, children.size());
+                children.push_back({parent, {item}});
+            } else {
+                children[*found].second << item;
+            }
+            parents.insert(parent);
+        }
+        m_treeItems.push_back(item);
+        if (m_treeItems.size() % 256 == 0 && step.elapsed() >= kTreeStepMs)
+            break;
+    }
+    m_tree->addTopLevelItems(top);
+    for (auto& [parent, items] : children)
+        parent->addChildren(items);
+    for (QTreeWidgetItem* parent : parents)
+        parent->setExpanded(true);
+    if (m_treeItems.size() < m_treeEntries.size()) {
+        m_treeTimer->start();
+        return;
+    }
+    m_treeEntries.clear();
+    m_treeEntries.shrink_to_fit();
+    fitTreePane();
 }
 
 void dlgIOLinkParameter::onTreeSelection()

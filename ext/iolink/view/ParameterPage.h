@@ -13,6 +13,7 @@ class QLineEdit;
 class QPlainTextEdit;
 class QPushButton;
 class QSplitter;
+class QTimer;
 class QTreeWidget;
 class QTreeWidgetItem;
 
@@ -32,7 +33,11 @@ public:
     void toggleScaledView();
     ViewMode viewMode() const { return m_model.mode; }
 
+    // Fills the variable tree: a few thousand entries at once, a long one (an IODD of tens of
+    // thousands of variables) in steps of some milliseconds beside which the window answers.
     void BuildTree();
+    // Whether the tree is still being filled.
+    bool buildingTree() const;
     void FillList();
     void LogLine(const QString& text);
 
@@ -50,6 +55,7 @@ public:
     const std::vector<ListRow>& rows() const { return m_rows; }
 
 private:
+    void buildTreeStep();
     void onTreeSelection();
     void destroyEditors();
     // The editors dropped once the key that ends them is handled: the list shown anew, the focus in it.
@@ -69,6 +75,8 @@ private:
     int m_notReadVariable = -1;
     std::vector<int> m_notRead;
     std::vector<QTreeWidgetItem*> m_treeItems;
+    std::vector<TreeEntry> m_treeEntries;   // the entries still to be put into the tree, from m_treeItems.size()
+    QTimer* m_treeTimer = nullptr;
     QTreeWidget* m_tree;
     QTreeWidget* m_list;
     QPlainTextEdit* m_log;
