@@ -67,6 +67,7 @@ const char* kDescription =
     "  peek POS TABLE REG      a register (position 0: coupler table; else terminal channel)\n"
     "  poke POS TABLE REG VAL  set a register, bypassing protection and code word\n"
     "  protect on|off          set or abolish the coupler's write protection\n"
+    "  inputs hold|run         the process images' inputs keep their values, or ramp and count again\n"
     "  restart                 restart the coupler\n"
     "  status                  write protection, fault in force, the milliseconds left of the\n"
     "                          online-monitoring lease (0: none held) and of the stall (0: none)\n"
@@ -174,6 +175,12 @@ private:
             m_station.setWriteProtected(w.value(1) == QLatin1String("on"));
             return QStringLiteral("ok protect %1").arg(w.value(1));
         }
+        if (cmd == QLatin1String("inputs")) {
+            if ((w.value(1) != QLatin1String("hold") && w.value(1) != QLatin1String("run")) || w.size() != 2)
+                return QStringLiteral("error: inputs hold|run");
+            m_station.setInputsHeld(w.value(1) == QLatin1String("hold"));
+            return QStringLiteral("ok inputs %1").arg(w.value(1));
+        }
         if (cmd == QLatin1String("restart")) {
             m_station.restart();
             return QStringLiteral("ok restart");
@@ -232,11 +239,13 @@ int main(int argc, char** argv)
         "Inject a fault from the start: KIND, KIND:COUNT, optionally followed by @N to let the first N "
         "requests be answered as usual (see the commands below).", "kind");
     const QCommandLineOption logOpt("log", "Write the request log to this file (\"-\": standard error).", "file");
+    const QCommandLineOption logValuesOpt("log-values",
+        "End each write's line of the request log with the values it wrote (registers in decimal, other bytes in hex).");
     const QCommandLineOption firmwarePortOpt("firmware-port",
         QStringLiteral("UDP port of the firmware peer on 127.0.0.1 (default %1; 0 chooses a free port).")
             .arg(tvk::family::kFirmwareUdpPort), "port");
     parser.addOptions({stationOpt, linkOpt, noSerialOpt, noTcpOpt, tcpPortOpt, tcpAddressOpt, baudOpt,
-                       turnaroundOpt, latencyOpt, faultOpt, logOpt, firmwarePortOpt});
+                       turnaroundOpt, latencyOpt, faultOpt, logOpt, logValuesOpt, firmwarePortOpt});
     parser.process(app);
 
     auto fail = [](const QString& message) {
@@ -291,6 +300,7 @@ int main(int argc, char** argv)
     RequestLog log;
     if (parser.isSet(logOpt) && !log.open(parser.value(logOpt), &error))
         return fail(error);
+    log.setValues(parser.isSet(logValuesOpt));
 
     if (::socketpair(AF_UNIX, SOCK_STREAM | SOCK_CLOEXEC, 0, g_signalPipe) == 0) {
         auto* sn = new QSocketNotifier(g_signalPipe[0], QSocketNotifier::Read, &app);

@@ -86,7 +86,7 @@ frmControllerSetting::frmControllerSetting(QWidget* parent) : ToolWindow(parent)
     makeLabel(header, QStringLiteral("lblType"), QStringLiteral("Typ:"), 240, 200, 900, 285);
     m_valueType = makeLabel(header, QStringLiteral("lblValueType"), QString(), 1200, 200, 7000, 285);
 
-    m_tabs = forms::makeControl<QTabWidget>(c, QStringLiteral("sstabDiag"), 120, 720, 8700, 5800);
+    m_tabs = forms::makeControl<QTabWidget>(c, QStringLiteral("sstabDiag"), 120, 720, 8700, 5500);
     auto* common = new QWidget;
     m_tabs->addTab(common, english() ? QStringLiteral("Common") : QStringLiteral("Allgemein"));
     for (int i = 0; i < 9; ++i) {
@@ -98,10 +98,10 @@ frmControllerSetting::frmControllerSetting(QWidget* parent) : ToolWindow(parent)
     m_flags[2]->setEnabled(false);
     m_flags[8]->setEnabled(false);
     QGroupBox* order = makeFrame(common, QStringLiteral("fraPlcTermbusUpdate"), QStringLiteral("PLC terminal bus update"),
-                                 240, 3560, 6000, 1560);
+                                 240, 3400, 6000, 1500);
     for (int i = 0; i < 3; ++i)
         m_order[static_cast<size_t>(i)] = makeRadio(order, controlName(QStringLiteral("optPlcTermbusUpdate"), i),
-                                                    QString::fromLatin1(kOrderTexts[i]), 200, 360 + i * 380, 5600);
+                                                    QString::fromLatin1(kOrderTexts[i]), 200, 330 + i * 370, 5600);
 
     auto* mapping = new QWidget;
     m_tabs->addTab(mapping, QStringLiteral("Mapping"));
@@ -111,7 +111,7 @@ frmControllerSetting::frmControllerSetting(QWidget* parent) : ToolWindow(parent)
         m_edits[static_cast<size_t>(i)] =
             forms::makeControl<QLineEdit>(mapping, controlName(QStringLiteral("editTab1Reg"), i), 4860, 240 + i * 380, 1200, 330);
     }
-    m_grid = forms::makeControl<QTableView>(mapping, QStringLiteral("tdbgData"), 240, 2980, 8160, 2300);
+    m_grid = forms::makeControl<QTableView>(mapping, QStringLiteral("tdbgData"), 240, 2980, 8160, 2000);
     m_gridModel = new QStandardItemModel(0, 3, this);
     m_gridModel->setHorizontalHeaderLabels({QStringLiteral("Pos"), QStringLiteral("Description"), QStringLiteral("Link terminal")});
     m_grid->setModel(m_gridModel);
@@ -131,6 +131,11 @@ frmControllerSetting::frmControllerSetting(QWidget* parent) : ToolWindow(parent)
                           english() ? QStringLiteral("Enable cycletime measurement")
                                     : QStringLiteral("Aktivierung SPS Zykluszeit Messung "),
                           240, 240, 6000);
+    // Ticked or cleared by the user, a box that showed neither is on or off from then on.
+    connect(m_measure, &QCheckBox::clicked, this, [this] {
+        if (m_measure->isTristate() && m_measure->checkState() != Qt::PartiallyChecked)
+            m_measure->setTristate(false);
+    });
     auto* frame = makeFrame(cycle, QStringLiteral("fraTab3"), QString(), 240, 720, 6000, 1900);
     m_cycleFrame = frame;
     for (int i = 0; i < 4; ++i) {
@@ -141,17 +146,19 @@ frmControllerSetting::frmControllerSetting(QWidget* parent) : ToolWindow(parent)
     }
     m_tabs->setCurrentIndex(0);
 
-    createStateLine(c, 120, 6600, 8700, 1080);
+    // The state line and the buttons share the row below the pages: on a screen of 1280 x 800 the
+    // window shows whole, its buttons in sight.
+    createStateLine(c, 120, 6300, 5900, 720);
     m_apply = makeButton(c, QStringLiteral("cmdApply"), english() ? app::appString(500) : QStringLiteral("&Übernehmen"),
-                         6165, 7740);
+                         6165, 6300);
     QPushButton* cancel = makeButton(c, QStringLiteral("cmdCancel"),
-                                     english() ? app::appString(501) : QStringLiteral("&Abbrechen"), 7520, 7740);
+                                     english() ? app::appString(501) : QStringLiteral("&Abbrechen"), 7520, 6300);
     connect(m_apply, &QPushButton::clicked, this, &frmControllerSetting::cmdApply_Click);
     connect(cancel, &QPushButton::clicked, this, &frmControllerSetting::cmdCancel_Click);
     connect(&m_timer, &QTimer::timeout, this, &frmControllerSetting::timerCycleTime_Timer);
     m_timer.setInterval(kPollMs);
     container()->ArrangeConstituentControls();
-    resize(forms::twipsSize(9100, 8560));
+    resize(forms::twipsSize(9100, 7150));
 }
 
 QVariant frmControllerSetting::RefreshData(xml::Node& objDeviceNode, DevComPtr& objDevCom, QVariant&)
@@ -167,9 +174,13 @@ QVariant frmControllerSetting::RefreshData(xml::Node& objDeviceNode, DevComPtr& 
     m_timer.setInterval(kPollMs);
     buildGrid();
 
+    // A measurement whose state was not read is shown neither on nor off, and Apply leaves it as it
+    // is until the user ticks or clears the box.
     bool state = false;
-    if (isOnline() && service()->CycleTimeMeasurementStateReq(devCom().get(), state) == 0) {
-        m_measure->setChecked(state);
+    m_measurementKnown = !isOnline() || service()->CycleTimeMeasurementStateReq(devCom().get(), state) == 0;
+    m_measure->setTristate(!m_measurementKnown);
+    m_measure->setCheckState(!m_measurementKnown ? Qt::PartiallyChecked : state ? Qt::Checked : Qt::Unchecked);
+    if (isOnline() && m_measurementKnown) {
         m_measurementOn = state;
         if (state)
             m_timer.start();
@@ -300,13 +311,16 @@ void frmControllerSetting::cmdApply_Click()
     // The measurement is switched as asked only when every step of it was taken: nothing is built on
     // a table that was not written, and the measurement is not started over statistics that were
     // not restarted. A step not taken is told, and the measurement keeps the state it had.
-    const bool wanted = m_measure->isChecked();
+    const bool wanted = m_measure->checkState() == Qt::Checked;
+    const bool decided = m_measure->checkState() != Qt::PartiallyChecked;
     int32_t restarted = ComErrNo;
     int32_t switched = -1;   // not sent
     const int32_t err = writeProtected([&] {
         const int32_t written = writeCells(0, C::kTable, 0, C::kCount, m_settings.data());
         if (written != ComErrNo)
             return written;
+        if (!decided)
+            return written;   // a measurement whose state is not known is left as it is
         if (wanted) {
             const auto restart = C::restartValues();
             restarted = writeCells(0, C::kCycleTable, 0, C::kCycleCount, restart.data());
@@ -324,9 +338,14 @@ void frmControllerSetting::cmdApply_Click()
                   writeProblem(9, wanted ? QStringLiteral("Start of the cycle-time measurement")
                                          : QStringLiteral("End of the cycle-time measurement"),
                                switched, describe(switched)));
-    if (switched == ComErrNo)
+    if (switched == ComErrNo) {
         m_measurementOn = wanted;
-    m_measure->setChecked(m_measurementOn);
+        m_measurementKnown = true;
+    }
+    if (m_measurementKnown) {
+        m_measure->setTristate(false);
+        m_measure->setChecked(m_measurementOn);
+    }
     m_cycleFrame->setEnabled(m_measurementOn);
     if (m_measurementOn)
         m_timer.start();

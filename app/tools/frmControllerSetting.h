@@ -8,7 +8,8 @@
 // Apply writes R0..R15 between lifting and setting the write protection, so it carries the links
 // of terminals 1..64 only; the links of terminals 65 and up (from R44 on) are shown read-only and
 // never written. A settings read that failed leaves Apply without anything to write; offline
-// nothing is called.
+// nothing is called. A measurement whose state could not be read shows neither on nor off, and Apply
+// leaves it as it is until the user ticks or clears its box.
 #include <array>
 #include <QTimer>
 
@@ -80,6 +81,8 @@ private:
     bool m_read = false;
     bool m_upperRead = false;
     bool m_measurementOn = false;
+    // Whether the state of the cycle-time measurement was read (or set by Apply) since the opening.
+    bool m_measurementKnown = true;
     // A cycle-time read is under way beside the window; the polling run it belongs to.
     bool m_polling = false;
     unsigned m_pollRun = 0;

@@ -5,6 +5,7 @@
 #include <QHeaderView>
 #include <QKeyEvent>
 #include <QLabel>
+#include <QPointer>
 #include <QPushButton>
 #include <QStyledItemDelegate>
 #include <QTableView>
@@ -14,11 +15,13 @@
 #include "app/tools/ProcessImageModel.h"
 #include "app/tools/ToolControls.h"
 #include "app/tools/rules/ProcessDataFormats.h"
+#include "interfaces/ComError.h"
 #include "interfaces/DevErr.h"
 #include "interfaces/DeviceFamily.h"
 #include "platform/forms/ControlNames.h"
 #include "platform/forms/MsgBox.h"
 #include "platform/forms/Twips.h"
+#include "platform/wait/OffWindow.h"
 #include "viewkit/CellEntryDelegate.h"
 #include "viewkit/ScrolledWindow.h"
 #include "viewkit/TypedEntries.h"
@@ -203,11 +206,12 @@ void frmProcData::Timer1_Timer()
         return;
     }
     processImageChanged();
-    UploadProcData();
+    if (!UploadProcData())
+        return;   // the window went while a read was out
     m_timer.start(kRefreshMs);
 }
 
-void frmProcData::refreshGrid(QTableView* grid, ProcessImageModel* model, int table, bool& failed)
+bool frmProcData::refreshGrid(QTableView* grid, ProcessImageModel* model, int table, bool& failed)
 {
     int first = grid->rowAt(0);
     if (first < 0)
@@ -217,24 +221,43 @@ void frmProcData::refreshGrid(QTableView* grid, ProcessImageModel* model, int ta
         last = ProcessImageModel::kRows - 1;
     const int rows = last - first + 1;
     if (!isOnline() || rows <= 0)
-        return;
-    std::vector<int32_t> cells(static_cast<size_t>(rows), 0);
-    const int32_t err = readCells(0, table, first, rows, cells.data());
-    if (err == 0) {
-        model->setValues(first, rows, cells.data());
-        return;
+        return true;
+    // The read runs beside the window: a station that stalls waits out its time-out there while the
+    // window goes on; the refresh timer never waits for the line on the window's thread.
+    struct Read {
+        int32_t code = kNoDevice;
+        std::vector<int32_t> cells;
+    };
+    const DevComPtr dev = devCom();
+    const QPointer<frmProcData> self(this);
+    const Read read = wait::offWindowThreadResult([dev, table, first, rows] {
+        Read r;
+        r.cells.assign(static_cast<size_t>(rows), 0);
+        try {
+            r.code = dev->VbRegSyncReadReq(0, table, first, rows, r.cells.data());
+        } catch (const ComError& e) {
+            r.code = e.number() != 0 ? e.number() : kNoDevice;
+        }
+        return r;
+    });
+    if (!self)
+        return false;
+    if (read.code == 0) {
+        model->setValues(first, rows, read.cells.data());
+        return true;
     }
     failed = true;
     model->markStale(first, rows);
     app::modLogger::writeLog(QStringLiteral("ProcData Error: Err/Table/FirstRow/RowSize %1 %2 %3 %4\r")
-                                 .arg(err).arg(table).arg(first).arg(rows));
+                                 .arg(read.code).arg(table).arg(first).arg(rows));
+    return true;
 }
 
 bool frmProcData::UploadProcData()
 {
     bool failed = false;
-    refreshGrid(m_inGrid, m_inModel, inputTable(), failed);
-    refreshGrid(m_outGrid, m_outModel, outputTable(), failed);
+    if (!refreshGrid(m_inGrid, m_inModel, inputTable(), failed) || !refreshGrid(m_outGrid, m_outModel, outputTable(), failed))
+        return false;
     if (failed) {
         setState(QStringLiteral("Prozessdaten konnten nicht gelesen werden; grau: zuletzt gelesene Werte."),
                  QStringLiteral("Process data could not be read; grey: the values last read."));

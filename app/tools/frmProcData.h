@@ -1,7 +1,8 @@
 #pragma once
 // The process data view (internal view ProcessData): the coupler's input and output images as two
-// grids of 256 registers. Every 100 ms it reads the rows that are visible in each grid, shows them
-// in the format chosen per grid, and writes an edited output value to the output table at once.
+// grids of 256 registers. Every 100 ms it reads the rows that are visible in each grid (beside the
+// window, so that a station that stalls never holds it), shows them in the format chosen per grid,
+// and writes an edited output value to the output table at once.
 // Process image n (1..4) is input table 113 + n and output table 109 + n.
 #include <QTimer>
 
@@ -24,7 +25,7 @@ public:
 
     QVariant RefreshData(xml::Node& objDeviceNode, DevComPtr& objDevCom, QVariant& UserData) override;
 
-    // One refresh of both grids (the timer's work); returns true.
+    // One refresh of both grids (the timer's work); false when the window went while a read was out.
     bool UploadProcData();
 
     int inputTable() const;
@@ -45,7 +46,8 @@ private:
     void fInitView();
     void fInitGrid(QTableView* grid);
     void Timer1_Timer();
-    void refreshGrid(QTableView* grid, ProcessImageModel* model, int table, bool& failed);
+    // False when the window went while the read was out.
+    bool refreshGrid(QTableView* grid, ProcessImageModel* model, int table, bool& failed);
     void processImageChanged();
 
     QComboBox* m_image = nullptr;

@@ -63,7 +63,11 @@ IO_CValueBox::IO_CValueBox(QWidget* parent) : QGroupBox(parent)
     m_slider->setTickPosition(QSlider::NoTicks);
     m_slider->hide();
     connect(m_slider, &QSlider::sliderPressed, this, [this] { m_tracking = true; });
-    connect(m_slider, &QSlider::sliderReleased, this, [this] { m_tracking = false; });
+    connect(m_slider, &QSlider::sliderReleased, this, [this] {
+        m_tracking = false;
+        if (!showsValue())
+            m_slider->setEnabled(false);
+    });
     connect(m_slider, &QSlider::actionTriggered, this, &IO_CValueBox::sliderAction);
     setLanguage(0);
     clearValue();
@@ -135,7 +139,8 @@ void IO_CValueBox::setVariable(int type, bool writable, Writer writer)
     for (QLabel* l : m_labels)
         l->setEnabled(m_writable);
     m_slider->setVisible(m_writable);
-    m_slider->setEnabled(m_writable);
+    // The slider always stands somewhere: it is grey until a value read puts it there.
+    m_slider->setEnabled(false);
     const SliderSteps steps = sliderStepsOf(type);
     if (steps.line > 0) {
         m_slider->setSingleStep(steps.line);
@@ -154,6 +159,8 @@ void IO_CValueBox::clearValue()
 void IO_CValueBox::markNotRead()
 {
     m_read = false;
+    if (!m_tracking)
+        m_slider->setEnabled(false);
     if (m_type < 0)
         return;
     for (QLineEdit* e : m_edits)
@@ -195,6 +202,7 @@ void IO_CValueBox::refresh(uint32_t cell, bool force)
     if (m_writable && !m_tracking) {
         const QSignalBlocker block(m_slider);
         m_slider->setValue(sliderPositionOf(cell, m_type));
+        m_slider->setEnabled(true);
     }
 }
 

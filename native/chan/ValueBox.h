@@ -1,7 +1,8 @@
 #pragma once
 // The value box of the I/O channel view: the selected variable's latest value as decimal,
 // hexadecimal and binary text, each edit taking a new value in its own format (Enter writes it,
-// Escape restores the shown value), and a slider over the variable's range for outputs.
+// Escape restores the shown value), and a slider over the variable's range for outputs, grey while
+// no value is read (it always stands somewhere, so it would show a value that was not read).
 #include <cstdint>
 #include <functional>
 #include <QGroupBox>

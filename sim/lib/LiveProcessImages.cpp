@@ -122,7 +122,8 @@ void LiveProcessImages::advance(Station& station, int milliseconds)
     m_stepRemainder += milliseconds;
     if (m_stepRemainder >= kStepMs) {
         m_stepRemainder %= kStepMs;
-        driveInputs(station);
+        if (!station.inputsHeld())
+            driveInputs(station);
     }
     if (!m_measuring)
         return;

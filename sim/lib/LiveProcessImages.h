@@ -14,7 +14,8 @@
 //
 // Inputs: every 100 ms of station time each channel's data ramps up by its own step (behind the
 // status byte of a channel wider than 8 bits), and each digital input terminal counts up every
-// 500 ms; the values are the same in the four input images (tables 114..117). Outputs: what the
+// 500 ms (not while the station holds its inputs); the values are the same in the four input
+// images (tables 114..117). Outputs: what the
 // master writes to output image 1 (table 110) is put on the terminals; outputs() tells what a
 // terminal holds. A restart clears both.
 //

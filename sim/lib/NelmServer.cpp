@@ -179,6 +179,7 @@ void NelmServer::handle(Connection* c, const nelm::Frame& request)
     }
     const Fault fault = m_faults ? m_faults->take() : Fault::None;
     QString outcome;
+    std::vector<int> before;   // what a register write's registers held, for the log
 
     if (request.indexGroup == nelm::kGroupRegisters) {
         const int position = static_cast<int>(request.indexOffset >> 24);
@@ -204,6 +205,8 @@ void NelmServer::handle(Connection* c, const nelm::Frame& request)
                 std::vector<uint16_t> values(static_cast<size_t>(n));
                 for (qsizetype i = 0; i < n; ++i)
                     values[static_cast<size_t>(i)] = getLe16(request.data, 2 * i);
+                if (m_log && m_log->values())
+                    before = m_station.peekRange(position, table, first, static_cast<int>(n));
                 answer.result = static_cast<uint32_t>(m_station.write(position, table, first, static_cast<int>(n), values.data()));
             }
         } else {
@@ -242,8 +245,12 @@ void NelmServer::handle(Connection* c, const nelm::Frame& request)
         answer.result = nelm::NelmErrUnknownGroup;
         outcome = QStringLiteral("unknown index group");
     }
+    QString written;
+    if ((request.command == nelm::kCmdWrite || request.command == nelm::kCmdReadWrite) && m_log)
+        written = request.indexGroup == nelm::kGroupRegisters ? m_log->registersText(request.data, before)
+                                                              : m_log->bytesText(request.data);
     log(what + QStringLiteral(" -> ") + outcome
-        + (fault != Fault::None ? QStringLiteral(" [fault %1]").arg(faultName(fault)) : QString()));
+        + (fault != Fault::None ? QStringLiteral(" [fault %1]").arg(faultName(fault)) : QString()) + written);
     reply(c, answer, fault);
 }
 

@@ -33,4 +33,25 @@ void RequestLog::write(const QString& transport, const QString& text)
     m_file.flush();
 }
 
+QString RequestLog::registersText(const QByteArray& words, const std::vector<int>& before) const
+{
+    if (!m_values)
+        return {};
+    QString text = QStringLiteral(" values");
+    for (qsizetype i = 0; i + 1 < words.size(); i += 2)
+        text += QLatin1Char(' ')
+            + QString::number(static_cast<uint8_t>(words[i]) | (static_cast<uint8_t>(words[i + 1]) << 8));
+    text += QStringLiteral(" was");
+    for (int v : before)
+        text += v < 0 ? QStringLiteral(" ?") : QLatin1Char(' ') + QString::number(v);
+    return text;
+}
+
+QString RequestLog::bytesText(const QByteArray& bytes) const
+{
+    if (!m_values)
+        return {};
+    return QStringLiteral(" bytes ") + QString::fromLatin1(bytes.toHex(' '));
+}
+
 } // namespace tvk::sim

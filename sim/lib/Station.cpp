@@ -444,6 +444,16 @@ uint16_t Station::executeCommand(uint16_t code, uint16_t argument, uint16_t guar
     return kCmdStatusUnknown;
 }
 
+std::vector<int> Station::peekRange(int position, int tableOrChannel, int first, int count) const
+{
+    std::vector<int> out;
+    for (int r = first; r < first + count; ++r) {
+        uint16_t v = 0;
+        out.push_back(peek(position, tableOrChannel, r, v) ? v : -1);
+    }
+    return out;
+}
+
 void Station::advance(int milliseconds)
 {
     if (milliseconds <= 0)

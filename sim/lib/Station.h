@@ -102,6 +102,8 @@ public:
 
     // Direct access without the master's rules (tests, control console, behaviours).
     bool peek(int position, int tableOrChannel, int reg, uint16_t& value) const;
+    // The registers as they stand (for the request log), -1 where the station holds none.
+    std::vector<int> peekRange(int position, int tableOrChannel, int first, int count) const;
     bool poke(int position, int tableOrChannel, int reg, uint16_t value);
 
     // Identity.
@@ -135,6 +137,10 @@ public:
 
     bool writeProtected() const { return m_writeProtected; }
     void setWriteProtected(bool on) { m_writeProtected = on; }
+    // Held inputs keep the values they have: the process images' inputs stop ramping and counting
+    // (a test that reads a view twice sees the same values).
+    bool inputsHeld() const { return m_inputsHeld; }
+    void setInputsHeld(bool on) { m_inputsHeld = on; }
 
     // Service functions of the coupler.
     void restart();
@@ -184,6 +190,7 @@ private:
     std::map<int, RegisterTable> m_tables;
     std::vector<std::unique_ptr<Terminal>> m_terminals;
     bool m_writeProtected = true;
+    bool m_inputsHeld = false;
     std::chrono::steady_clock::time_point m_unavailableUntil{};
     std::unique_ptr<CouplerBehaviour> m_coupler;
     std::vector<std::unique_ptr<CouplerBehaviour>> m_extensions;

@@ -189,6 +189,7 @@ QByteArray StreamEndpoint::answerFrame(const QByteArray& bytes)
     resp.ident = m_station.identWord;
     resp.data.clear();
     resp.status = ComErrNo;
+    std::vector<int> before;   // what a write's registers held, for the log
     if (req.ident != m_station.identWord) {
         resp.status = ComErrIdent;
     } else if (req.function == serial::kFnRead) {
@@ -209,13 +210,16 @@ QByteArray StreamEndpoint::answerFrame(const QByteArray& bytes)
             std::vector<uint16_t> values(req.count);
             for (int i = 0; i < req.count; ++i)
                 values[static_cast<size_t>(i)] = getLe16(req.data, 2 * i);
+            if (m_log && m_log->values())
+                before = m_station.peekRange(req.position, req.table, req.first, req.count);
             resp.status = static_cast<uint8_t>(m_station.write(req.position, req.table, req.first, req.count, values.data()));
         }
     } else {
         resp.status = ComErrRegResponse;
     }
     log(what + QStringLiteral(" -> %1").arg(comErrText(resp.status))
-        + (fault != Fault::None ? QStringLiteral(" [fault %1]").arg(faultName(fault)) : QString()));
+        + (fault != Fault::None ? QStringLiteral(" [fault %1]").arg(faultName(fault)) : QString())
+        + (req.function == serial::kFnWrite && m_log ? m_log->registersText(req.data, before) : QString()));
     switch (fault) {
     case Fault::WrongIdent: resp.ident = static_cast<uint16_t>(resp.ident ^ 0xFFFF); break;
     case Fault::WrongMultipoint: resp.multipoint = static_cast<uint8_t>(resp.multipoint + 1); break;
@@ -248,6 +252,7 @@ QByteArray StreamEndpoint::answerTelegram(const QByteArray& t)
     }
     int32_t err = ComErrNo;
     std::vector<uint16_t> values(static_cast<size_t>(count));
+    std::vector<int> before;   // what a write's registers held, for the log
     bool controlBlock = false;
     if (isWrite) {
         if (count == 0 || n != kTelegramMin + 2 * count) {
@@ -258,6 +263,8 @@ QByteArray StreamEndpoint::answerTelegram(const QByteArray& t)
             controlBlock = position == 0 && tableNo == family::kCommandTable && first == 0 && count == 4
                 && values[0] == family::kCmdFirmwareEntry && values[1] == 1 && values[2] == family::kEraseGuardWord
                 && values[3] == 0;
+            if (m_log && m_log->values())
+                before = m_station.peekRange(position, tableNo, first, count);
             err = m_station.write(position, tableNo, first, count, values.data());
         }
     } else if (count == 0 || count > kTelegramMaxReadCount || n != kTelegramMin) {
@@ -271,7 +278,8 @@ QByteArray StreamEndpoint::answerTelegram(const QByteArray& t)
     }
     const Fault fault = m_faults ? m_faults->take() : Fault::None;
     log(what + QStringLiteral(" -> %1").arg(comErrText(err))
-        + (fault != Fault::None ? QStringLiteral(" [fault %1]").arg(faultName(fault)) : QString()));
+        + (fault != Fault::None ? QStringLiteral(" [fault %1]").arg(faultName(fault)) : QString())
+        + (isWrite && m_log ? m_log->registersText(t.mid(kTelegramHeader, 2 * count), before) : QString()));
     QByteArray a;
     a.append(static_cast<char>(0x02));
     a.append(static_cast<char>(0xFD));

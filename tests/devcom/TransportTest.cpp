@@ -7,6 +7,7 @@
 #include <QFile>
 #include <QProcess>
 #include <QTemporaryDir>
+#include <QTest>
 #include <gtest/gtest.h>
 
 #include "interfaces/DeviceFamily.h"
@@ -473,13 +474,71 @@ TEST(SlowLine, LongAnswerOnALowBaudRate)
     qunsetenv("TARVIK_REGISTRY_ROOT");
 }
 
+// With --log-values the request log names what each write wrote and what the registers held
+// before, on both transports; a read names no values. With the inputs held, the input image reads
+// the same however long between two reads; let run again, it moves on.
+TEST(SimProgram, TheLogNamesWhatAWriteWroteAndHeldInputsKeepTheirValues)
+{
+    QTemporaryDir dir;
+    qputenv("TARVIK_REGISTRY_ROOT", dir.path().toLocal8Bit());
+    const QString logFile = dir.path() + QStringLiteral("/requests.log");
+    test::SimProcess sim(QStringLiteral("demo.xml"), {QStringLiteral("--log"), logFile, QStringLiteral("--log-values")});
+    ASSERT_TRUE(sim.ok()) << sim.error().toStdString();
+    qputenv("TARVIK_SERIAL_DEVICE_1", sim.linkPath().toLocal8Bit());
+    qputenv("TARVIK_NELM_TCP_PORT", QByteArray::number(sim.tcpPort()));
+    SerialDeviceObj serial;
+    serial.params().setPort(1);
+    serial.params().setTimeout(1000);
+    ASSERT_NE(serial.PortOpen(), 0);
+    NelmDeviceObj tcp;
+    tcp.params().setNetId(QStringLiteral("127.0.0.1.1.1"));
+    tcp.params().setPort(family::kNelmRegisterPort);
+    tcp.params().setTimeout(1000);
+    ASSERT_NE(tcp.PortOpen(), 0);
+
+    const int before = sim.peek(0, 110, 0);
+    ASSERT_GE(before, 0);
+    const int32_t first[] = {before == 7 ? 8 : 7, 300};
+    ASSERT_EQ(serial.VbRegSyncWriteReq(0, 110, 0, 2, first), ComErrNo);
+    const int32_t second[] = {65535};
+    ASSERT_EQ(tcp.VbRegSyncWriteReq(0, 110, 1, 1, second), ComErrNo);
+    int32_t read[2] = {};
+    ASSERT_EQ(serial.VbRegSyncReadReq(0, 110, 0, 2, read), ComErrNo);
+    QFile log(logFile);
+    ASSERT_TRUE(log.open(QIODevice::ReadOnly));
+    const QString lines = QString::fromUtf8(log.readAll());
+    EXPECT_TRUE(lines.contains(QStringLiteral("serial: write pos 0 table 110 R0 count 2 -> ComErrNo values %1 300 was %2 ")
+                                   .arg(first[0])
+                                   .arg(before)))
+        << lines.toStdString();
+    EXPECT_TRUE(lines.contains(QStringLiteral(" values 65535 was 300\n"))) << lines.toStdString();
+    EXPECT_TRUE(lines.contains(QStringLiteral("serial: read pos 0 table 110 R0 count 2 -> ComErrNo\n"))) << lines.toStdString();
+
+    int32_t a = 0, b = 0;
+    ASSERT_EQ(sim.command(QStringLiteral("inputs hold")), QStringLiteral("ok inputs hold"));
+    ASSERT_EQ(serial.VbRegSyncReadReq(0, 114, 0, 1, &a), ComErrNo);
+    QTest::qWait(600);   // several of the inputs' steps of station time
+    ASSERT_EQ(serial.VbRegSyncReadReq(0, 114, 0, 1, &b), ComErrNo);
+    EXPECT_EQ(a, b) << "held inputs keep their value";
+    ASSERT_EQ(sim.command(QStringLiteral("inputs run")), QStringLiteral("ok inputs run"));
+    EXPECT_TRUE(QTest::qWaitFor([&] { return serial.VbRegSyncReadReq(0, 114, 0, 1, &b) == ComErrNo && b != a; }, 5000))
+        << "inputs that run again move on";
+    EXPECT_TRUE(sim.command(QStringLiteral("inputs")).startsWith(QLatin1String("error:")));
+
+    EXPECT_EQ(serial.PortClose(), ComErrNo);
+    EXPECT_EQ(tcp.PortClose(), ComErrNo);
+    qunsetenv("TARVIK_SERIAL_DEVICE_1");
+    qunsetenv("TARVIK_NELM_TCP_PORT");
+    qunsetenv("TARVIK_REGISTRY_ROOT");
+}
+
 TEST(SimProgram, HelpAndStationFileErrors)
 {
     QProcess help;
     help.start(QStringLiteral(TVK_BUILD_DIR "/bin/tarvik-sim"), {QStringLiteral("--help")});
     ASSERT_TRUE(help.waitForFinished(5000));
     const QString text = QString::fromLocal8Bit(help.readAllStandardOutput());
-    for (const char* needle : {"--station", "--link", "--tcp-port", "--baud", "--fault", "--log", "noanswer"})
+    for (const char* needle : {"--station", "--link", "--tcp-port", "--baud", "--fault", "--log", "--log-values", "noanswer", "inputs hold|run"})
         EXPECT_TRUE(text.contains(QLatin1String(needle))) << needle;
 
     QTemporaryDir dir;

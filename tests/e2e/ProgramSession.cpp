@@ -16,6 +16,7 @@
 #include "app/station/clsView.h"
 #include "app/station/frmDocument.h"
 #include "app/station/modTreeView.h"
+#include "app/tools/RegisterTools.h"
 #include "platform/com/ComponentRegistry.h"
 #include "platform/forms/MsgBox.h"
 #include "support/SimProcess.h"
@@ -61,6 +62,7 @@ ProgramSession::~ProgramSession()
     }
     QCoreApplication::sendPostedEvents(nullptr, QEvent::DeferredDelete);
     app::modStartup::fEndProgram();
+    tools::unregisterToolWindows();
 }
 
 void ProgramSession::loadComponentLibraries()
@@ -75,6 +77,8 @@ void ProgramSession::loadComponentLibraries()
 void ProgramSession::start()
 {
     loadComponentLibraries();
+    // The program's own windows behind the internal view names, as the program registers them.
+    tools::registerToolWindows();
     QWidget* created = app::modStartup::Main([] {
         auto* window = new app::frmMain;
         window->MDIForm_Load();

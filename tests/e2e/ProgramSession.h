@@ -1,7 +1,8 @@
 #pragma once
 // The program as a user meets it, inside the test's process: the shipped resources copied into a
 // program folder of its own (as a fresh installation has them), a registry and data folder of its own, the component libraries
-// loaded, and the real main window started through the program's start-up. Its menus are clicked
+// loaded, the program's own windows registered behind the internal view names, and the real main
+// window started through the program's start-up. Its menus are clicked
 // by their objectNames and its tree by the mouse.
 #include <memory>
 #include <ostream>

@@ -2,6 +2,7 @@
 // Apply writes table 100 under write protection, the reboot makes the controller take the
 // settings, and the view waits for it (on the test's clock) before it reads everything again.
 #include <QApplication>
+#include <QComboBox>
 #include <QLineEdit>
 #include <QProgressBar>
 #include <QTest>
@@ -265,6 +266,96 @@ TEST_F(ControllerViewTest, WhatWasNotReadIsBlankAndGreyAndWhatWasReadIsWhite)
         EXPECT_EQ(text(QStringLiteral("editTab100_0")), c.stored ? QStringLiteral("192") : QString());
         for (const char* o : {"optSpecIP", "optDhcp", "optBootP"})
             EXPECT_EQ(ctl<QRadioButton>(QString::fromLatin1(o))->isChecked(), c.inForce && QLatin1String(o) == QLatin1String("optDhcp")) << o;
+    }
+}
+
+// A field the user edits shows no failure as its value (Apply would send it): with table 100's
+// answer lost the name and the mode list stand blank and grey, with table 120's the name read is
+// shown and a mode can be picked; the state in force, a label, says "Communication failed" and
+// the report line says what was not read.
+TEST_F(ControllerViewTest, TheFieldsTheUserEditsShowNoFailureAsTheirValue)
+{
+    const struct {
+        const char* what;
+        const QString& progId;
+        const char* file;
+        int lost;           // the request whose answer is lost: 0 table 100, 1 table 120
+        const char* name;   // editDHCPName as read
+    } cases[] = {
+        {"NJ9550, table 100 lost", kNJ, "ethernet-nj9550.xml", 0, "NJ-Line-1"},
+        {"NJ9550, table 120 lost", kNJ, "ethernet-nj9550.xml", 1, "NJ-Line-1"},
+        {"NW9500, table 100 lost", kNW, "ethernet-nw9500.xml", 0, "NW-Pump"},
+        {"NW9500, table 120 lost", kNW, "ethernet-nw9500.xml", 1, "NW-Pump"},
+    };
+    for (const auto& c : cases) {
+        SCOPED_TRACE(c.what);
+        station(QString::fromLatin1(c.file));
+        xml::Node node = scanCoupler();
+        sim::SimDeviceObj::Failure f;
+        f.after = c.lost;
+        f.answerLost = true;
+        m_dev->addFailure(f);
+        host(c.progId, node, QStringLiteral("100"), 9, true, QSize(1000, 700));
+        const bool stored = c.lost != 0;
+        EXPECT_EQ(text(QStringLiteral("txtEthernetStatus")), QStringLiteral("Communication failed"));
+        EXPECT_FALSE(text(QStringLiteral("lblReport")).isEmpty());
+        EXPECT_EQ(text(QStringLiteral("editDHCPName")), stored ? QString::fromLatin1(c.name) : QString());
+        EXPECT_EQ(ctl(QStringLiteral("editDHCPName"))->isEnabled(), stored);
+        if (c.progId == kNJ) {
+            EXPECT_EQ(ctl<QComboBox>(QStringLiteral("cmbEthernetStatus"))->currentText(), QString());
+            EXPECT_EQ(ctl(QStringLiteral("cmbEthernetStatus"))->isEnabled(), stored);
+        }
+    }
+}
+
+// A read that left something unknown (the mode in force, the address byte of the net id) is named
+// after the entries the Apply refuses: one box names them all, and the entry refused keeps its text
+// and the focus where the user typed it. Nothing is written.
+TEST_F(ControllerViewTest, ARefusedEntryKeepsTheFocusBesideAValueNotKnown)
+{
+    const struct {
+        const char* what;
+        QString progId;
+        const char* file;
+        const char* field;
+        const char* unknown;   // words of the refusal of what is not known
+    } cases[] = {
+        {"NJ9550, unknown mode", kNJ, "ethernet-nj9550.xml", "editTab100_0", "0x0005"},
+        {"NW9500, unknown mode", kNW, "ethernet-nw9500.xml", "editTab100_0", "0x0005"},
+        {"HV9550, table 0 lost", QStringLiteral("TvkTerm.clsSpecificHV9550"), "ethernet-hv9550.xml", "editIpAddr_12",
+         "Pexil"},
+    };
+    for (const auto& c : cases) {
+        SCOPED_TRACE(c.what);
+        station(QString::fromLatin1(c.file));
+        xml::Node node = scanCoupler();
+        if (c.progId == QLatin1String("TvkTerm.clsSpecificHV9550")) {
+            sim::SimDeviceObj::Failure f;
+            f.method = QStringLiteral("VbRegSyncReadReq");
+            f.tableOrChannel = 0;
+            f.times = 2;
+            f.answerLost = true;
+            m_dev->addFailure(f);
+        } else {
+            pokeTable(kInForce, 0, 5);
+        }
+        host(c.progId, node, QStringLiteral("100"), 9, true, QSize(1000, 700));
+        m_view->activateWindow();
+        ASSERT_TRUE(QTest::qWaitForWindowActive(m_view.get()));
+        auto* field = ctl<QLineEdit>(QString::fromLatin1(c.field));
+        ASSERT_TRUE(field->isEnabled());
+        field->setFocus();
+        field->selectAll();
+        QTest::keyClicks(field, QStringLiteral("300"));
+        m_dev->clearCalls();
+        forms::ScopedMsgBoxAnswer answers{forms::MsgBox::Result::No};
+        QTest::mouseClick(ctl(QStringLiteral("cmdApply")), Qt::LeftButton);
+        ASSERT_EQ(answers.texts().size(), 1) << answers.texts().join('\n').toStdString();
+        EXPECT_TRUE(answers.texts()[0].contains(QStringLiteral("\"300\""))) << answers.texts()[0].toStdString();
+        EXPECT_TRUE(answers.texts()[0].contains(QLatin1String(c.unknown))) << answers.texts()[0].toStdString();
+        EXPECT_EQ(QApplication::focusWidget(), field);
+        EXPECT_EQ(field->text(), QStringLiteral("300"));
+        EXPECT_TRUE(m_dev->callsOf(QStringLiteral("VbRegSyncWriteReq")).empty());
     }
 }
 

@@ -1,6 +1,7 @@
 // The Ethernet coupler and controller views with one answer lost at a time at each request of their
 // opening (the request reaches the station, its answer does not come back): the loss is said where
 // it is seen, and Apply writes only what was read whole or typed, or refuses with the reason.
+#include <QCheckBox>
 #include <QComboBox>
 #include <QLabel>
 
@@ -127,6 +128,11 @@ TEST_F(LostAnswers, TheCouplerViewsOpeningStopsAtItsFirstLostAnswer)
                 EXPECT_EQ(text(QString::fromLatin1(field)), QString()) << field;
             EXPECT_FALSE(ctl(QStringLiteral("editIpAddr_0"))->isEnabled());
             EXPECT_EQ(text(QStringLiteral("editIpAddr_12")).isEmpty(), after == 0) << "table 100 shown as read";
+            // The link bits of table 100: half set and grey while not read, read they show their state.
+            for (const char* box : {"chkANEG", "chkSpeed", "chkDuplex"}) {
+                EXPECT_EQ(ctl<QCheckBox>(QString::fromLatin1(box))->checkState() == Qt::PartiallyChecked, after == 0) << box;
+                EXPECT_EQ(ctl(QString::fromLatin1(box))->isEnabled(), after != 0) << box;
+            }
             EXPECT_TRUE(text(QStringLiteral("lblDeviceState")).contains(QStringLiteral("hielt"))) << text(QStringLiteral("lblDeviceState")).toStdString();
         }
     }

@@ -479,8 +479,11 @@ TEST_F(TableEditorTest, AnUnreadTableIsNeverWritten)
         m_dev->addFailure({QStringLiteral("VbRegSyncReadReq"), 0, kAccessTable, -1, 1, false, ComErrTimeout1});
     });
     EXPECT_TRUE(ctl(QStringLiteral("lblDeviceState"))->isVisibleTo(m_view.get()));
-    EXPECT_EQ(row(1), QStringLiteral("PC 1|0.0.0.0|"));
+    // Its entries show no address and no protocol: none was read.
+    EXPECT_EQ(row(1), QStringLiteral("PC 1||"));
+    EXPECT_EQ(row(2), QStringLiteral("PC 2||"));
     choose(1);
+    EXPECT_EQ(fields("editIpAddr", 4), QStringLiteral("..."));
     m_dev->clearCalls();
     forms::ScopedMsgBoxAnswer answers;
     click(QStringLiteral("cmdRemove"));

@@ -15,7 +15,7 @@
 #include <gtest/gtest.h>
 
 #include "DemoStationWindow.h"
-#include "TitleBar.h"
+#include "support/TitleBar.h"
 #include "app/station/clsView.h"
 #include "platform/com/ComponentRegistry.h"
 #include "platform/registry/RegAccess.h"

@@ -24,7 +24,6 @@
 
 #include "DemoStationWindow.h"
 #include "GraphicsWatch.h"
-#include "TitleBar.h"
 #include "app/core/Globals.h"
 #include "app/shell/OnlineHandler.h"
 #include "app/shell/frmMain.h"
@@ -37,6 +36,7 @@
 #include "platform/forms/MsgBox.h"
 #include "sim/lib/SimDeviceObj.h"
 #include "support/StationScan.h"
+#include "support/TitleBar.h"
 #include "support/TypedKeys.h"
 
 using tvk::app::frmMain;

@@ -187,6 +187,37 @@ TEST_F(ChanViews, AnOutputSetInTheValueBoxReachesTheStationAndIsZeroedWhenTheVie
     EXPECT_EQ(outputRegister(4), 0u) << "leaving the view zeroes the whole output register it watched";
 }
 
+// The slider always stands somewhere, so it is grey while no value is read: before the first value
+// came (it stood at 0 whatever the station held), and while the line is down.
+TEST_F(ChanViews, TheSliderIsGreyWhileNoValueIsRead)
+{
+    // QT2xx4 channel 3: a bit output at 4.10 of table 110, set at the station.
+    ASSERT_TRUE(m_sim->station().poke(0, 110, 4, 1u << 10));
+    auto view = openChannel(2, QStringLiteral("2"));
+    ASSERT_TRUE(view->selected() && view->selected()->output);
+    QSlider* slider = view->findChild<QSlider*>(QStringLiteral("sldValue"));
+    poll(10);
+    ASSERT_TRUE(slider->isEnabled()) << "the value read";
+    EXPECT_EQ(slider->value(), slider->minimum()) << "the bit set: the top";
+
+    m_sim->addFailure({QString(), -1, -1, -1, -1, false, ComErrTimeout1});
+    poll(10);
+    EXPECT_FALSE(slider->isEnabled()) << "the value could not be read";
+    m_sim->clearFailures();
+    for (int i = 0; i < 100 && !slider->isEnabled(); ++i)
+        poll(100);
+    EXPECT_TRUE(slider->isEnabled()) << "the value read again";
+
+    // A box given the variable shows its slider grey until the first value arrives.
+    IO_CValueBox box;
+    box.setVariable(view->selected()->traceType, true, {});
+    EXPECT_TRUE(box.slider()->isVisibleTo(&box));
+    EXPECT_FALSE(box.slider()->isEnabled());
+    box.refresh(1, false);
+    EXPECT_TRUE(box.slider()->isEnabled());
+    EXPECT_EQ(box.slider()->value(), box.slider()->minimum());
+}
+
 // A value typed into the value box is taken by a button pressed by its access key or a click, as
 // Enter takes it; Tab only moves the focus and drops it; a value the box refuses stops the button.
 TEST_F(ChanViews, AnActionTakesTheValueBeingTypedAndTabDropsIt)
@@ -589,6 +620,28 @@ TEST_F(ChanViews, WithoutProcessDataTheViewSaysSoAndCloses)
     EXPECT_EQ(answers.messages()[0].title, QStringLiteral("Process Data")) << "named by the view, not \"Scope View\"";
     EXPECT_EQ(events, QStringList{QStringLiteral("ReqUnload")});
     EXPECT_FALSE(view->online());
+}
+
+// The trace view watches the outputs but switches none: as it goes it writes none of them (it gives
+// the lease back), and an output the station holds stays as it is.
+TEST_F(ChanViews, TheTraceViewWritesNoOutputAsItGoes)
+{
+    auto view = std::make_unique<CTraceView>();
+    xml::Node node = m_station;
+    QVariant none;
+    ASSERT_EQ(view->RefreshData(node, m_dev, none).toInt(), S_OK);
+    view->show();
+    ASSERT_TRUE(view->online());
+    poll(100);
+    ASSERT_TRUE(m_sim->station().poke(0, 110, 4, (1u << 10) | 1u));
+    m_sim->clearCalls();
+    view.reset();
+    // What it writes is the lease given back (the command table), no output.
+    for (const char* method : {"VbRegSyncWriteReq", "RegSyncWriteReq"}) {
+        for (const auto& w : m_sim->callsOf(QLatin1String(method)))
+            EXPECT_EQ(w.tableOrChannel, family::kCommandTable) << method << " table " << w.tableOrChannel;
+    }
+    EXPECT_EQ(outputRegister(4), (1u << 10) | 1u);
 }
 
 TEST_F(ChanViews, TheTraceViewListsEveryTerminalWithProcessDataAndTracesClickedRows)

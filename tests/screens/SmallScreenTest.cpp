@@ -6,7 +6,6 @@
 // is not cut, a grid shows all its columns, and a view no wider than the area does not scroll
 // sideways. The pictures go to TARVIK_SCREENSHOT_DIR when it is set.
 #include <algorithm>
-#include <cctype>
 #include <functional>
 #include <tuple>
 #include <QAbstractButton>
@@ -41,6 +40,7 @@
 #include <gtest/gtest.h>
 
 #include "ProgramSession.h"
+#include "StationWalk.h"
 #include "app/station/clsView.h"
 #include "app/station/frmDocument.h"
 #include "app/station/modTreeView.h"
@@ -209,68 +209,6 @@ QWidget* enclosingPage(QWidget* w)
     return nullptr;
 }
 
-using ViewStep = std::function<void(QWidget* view)>;
-
-// The panel's memory grid once the view has read the memory.
-void memoryRead(QWidget* view)
-{
-    EXPECT_TRUE(QTest::qWaitFor([view] {
-        for (auto* grid : view->findChildren<QTreeWidget*>(QStringLiteral("ListView1"))) {
-            if (grid->isVisible() && grid->topLevelItemCount() > 0)
-                return true;
-        }
-        return false;
-    }, 5000)) << "the memory is shown";
-}
-
-// The DALI master's device scan running: the button and its progress bar in sight.
-void scanning(QWidget* view)
-{
-    auto* scan = view->findChild<QAbstractButton*>(QStringLiteral("cmdScanDevices"));
-    ASSERT_TRUE(scan);
-    scan->click();
-    auto* progress = view->findChild<QProgressBar*>(QStringLiteral("prgState"));
-    ASSERT_TRUE(progress);
-    EXPECT_TRUE(QTest::qWaitFor([progress] { return progress->isVisible(); }, static_cast<int>(2000 * tvk::test::kTimeAllowance))) << "the scan shows its progress";
-}
-
-// The DALI master's device scan, started before, at its end: the tree lists the devices that answered.
-void scanned(QWidget* view)
-{
-    auto* progress = view->findChild<QProgressBar*>(QStringLiteral("prgState"));
-    ASSERT_TRUE(progress);
-    EXPECT_TRUE(QTest::qWaitFor([progress] { return !progress->isVisible(); }, 60000)) << "the scan ends";
-}
-
-// The node of the DALI tree with that key ("Root", "03Device", ...) clicked: its sub-view stands
-// beside the tree.
-ViewStep subViewOf(const char* key)
-{
-    return [key](QWidget* view) {
-        auto* tree = view->findChild<QTreeWidget*>(QStringLiteral("treeDevices"));
-        ASSERT_TRUE(tree);
-        QTreeWidgetItem* item = nullptr;
-        for (QTreeWidgetItemIterator it(tree); *it && !item; ++it) {
-            if ((*it)->data(0, Qt::UserRole).toString() == QLatin1String(key))
-                item = *it;
-        }
-        ASSERT_TRUE(item) << key;
-        for (QTreeWidgetItem* p = item->parent(); p; p = p->parent())
-            p->setExpanded(true);
-        tree->scrollToItem(item);
-        QCoreApplication::processEvents();
-        QTest::mouseClick(tree->viewport(), Qt::LeftButton, {}, tree->visualItemRect(item).center());
-        auto* area = view->findChild<QWidget*>(QStringLiteral("subViewArea"));
-        ASSERT_TRUE(area);
-        EXPECT_TRUE(QTest::qWaitFor([area] {
-            const auto shown = area->findChildren<QWidget*>();
-            return std::any_of(shown.begin(), shown.end(), [](const QWidget* w) {
-                return w->objectName().startsWith(QLatin1String("config")) && w->isVisible();
-            });
-        }, 2000)) << key << ": the sub-view is shown";
-    };
-}
-
 // The named control of the view shows whole without scrolling: inside every area that holds it.
 ViewStep wholeInSight(const char* name)
 {
@@ -341,36 +279,17 @@ const ViewStates* statesOf(const QString& progId)
     return nullptr;
 }
 
-// A station the program logs in to: a shipped one, or one of the test's own.
-struct Station {
-    QString file;
-    bool panelLink = false;   // reached over the panel link, not the serial line
-    int language = 0;         // 0 German, 1 English
-};
-
-// The DALI station with the other DALI master, QT6401.
-const char kDali6401[] = TVK_SOURCE_DIR "/tests/screens/stations/dali-qt6401.xml";
-
+// Every walked station once in each language: a case of its own, so that a station of many views
+// stays within a test's time on a slow build.
 std::vector<Station> stations()
 {
-    std::vector<Station> out;
-    const QDir shipped(QStringLiteral(TVK_SOURCE_DIR "/resources/files/stations"));
-    for (const QString& file : shipped.entryList({QStringLiteral("*.xml")}, QDir::Files, QDir::Name))
-        out.push_back({file, file.startsWith(QLatin1String("panel-"))});
-    out.push_back({QLatin1String(kDali6401)});
-    // Each station once in each language: a case of its own, so that a station of many views stays
-    // within a test's time on a slow build.
+    std::vector<Station> out = walkedStations();
     const size_t count = out.size();
     for (size_t i = 0; i < count; ++i) {
         out.push_back(out[i]);
         out.back().language = 1;
     }
     return out;
-}
-
-void PrintTo(const Station& s, std::ostream* os)
-{
-    *os << QFileInfo(s.file).fileName().toStdString() << (s.language == 0 ? " de" : " en");
 }
 
 // Each station in each language is a case of its own (one program session a process): one login,
@@ -442,15 +361,6 @@ private:
     QTimer m_timer;
 };
 
-// The view's own widget in its document window: the view control of a document, or the program's
-// own window (an internal view).
-QWidget* viewIn(QMdiSubWindow* sub)
-{
-    if (auto* doc = qobject_cast<app::frmDocument*>(sub->widget()))
-        return doc->oControl();
-    return sub->widget();
-}
-
 // Logs in to the station in the main window as large as it is maximised on a screen of 1280 x 800,
 // opens each view from the tree in turn and looks at it.
 TEST_P(SmallScreen, EveryControlOfEveryViewIsInSightAndWhole)
@@ -458,7 +368,7 @@ TEST_P(SmallScreen, EveryControlOfEveryViewIsInSightAndWhole)
     const Station& station = GetParam();
     SimProcess sim(station.file);
     ASSERT_TRUE(sim.ok()) << sim.error().toStdString();
-    ProgramSession session(station.panelLink ? nelmChannelTo(sim, QStringLiteral("2")) : serialChannelTo(sim));
+    ProgramSession session(channelTo(station, sim));
     ASSERT_NO_FATAL_FAILURE(session.start());
     session.window()->showNormal();
     // A maximised window on a screen of 1280 x 800 gets less than the screen: the desktop's panel
@@ -475,14 +385,7 @@ TEST_P(SmallScreen, EveryControlOfEveryViewIsInSightAndWhole)
     {
         const int language = station.language;
         session.window()->mnuLanguageItem_Click(language);
-        // The tree's view nodes, in the tree's order.
-        std::vector<QTreeWidgetItem*> nodes;
-        for (QTreeWidgetItemIterator it(session.tree()); *it; ++it) {
-            const app::ViewPtr view = app::modTreeView::viewOf(*it);
-            if (view && !view->progId().isEmpty())
-                nodes.push_back(*it);
-        }
-        for (QTreeWidgetItem* node : nodes) {
+        for (QTreeWidgetItem* node : viewEntries(session.tree())) {
             const app::ViewPtr record = app::modTreeView::viewOf(node);
             const QString progId = record->progId();
             const QString where = QStringLiteral("%1 %2 pos %3 \"%4\": ")
@@ -494,21 +397,15 @@ TEST_P(SmallScreen, EveryControlOfEveryViewIsInSightAndWhole)
                 std::fprintf(stderr, "%s\n", qPrintable(where));
             forms::MsgBoxRecorder told;
             ASSERT_NO_FATAL_FAILURE(session.doubleClick(node));
-            QMdiSubWindow* sub = nullptr;
-            int open = 0;
-            for (QMdiSubWindow* s : session.window()->documentWindows()) {
-                if (s->property(app::frmMain::kTagProperty).toString() == QLatin1String(app::frmMain::kStationGraphTag))
-                    continue;
-                sub = s;
-                ++open;
-            }
+            const QList<QMdiSubWindow*> open = viewWindows(session);
+            QMdiSubWindow* sub = open.isEmpty() ? nullptr : open.last();
             if (!sub) {
                 // A view that cannot work on this device closes itself, after it told the user why.
                 if (told.messages().isEmpty())
                     cut << where + QStringLiteral("no document window opened, and nothing told why");
                 continue;
             }
-            EXPECT_EQ(open, 1);
+            EXPECT_EQ(open.size(), 1);
             ++opened;
             QWidget* doc = sub->widget();
             QWidget* view = viewIn(sub);
@@ -569,12 +466,7 @@ TEST_P(SmallScreen, EveryControlOfEveryViewIsInSightAndWhole)
 
 INSTANTIATE_TEST_SUITE_P(Stations, SmallScreen, testing::ValuesIn(stations()),
                          [](const testing::TestParamInfo<Station>& info) {
-                             std::string name = QFileInfo(info.param.file).completeBaseName().toStdString();
-                             for (char& c : name) {
-                                 if (!std::isalnum(static_cast<unsigned char>(c)))
-                                     c = '_';
-                             }
-                             return name + (info.param.language == 0 ? "_de" : "_en");
+                             return stationCaseName(info.param) + (info.param.language == 0 ? "_de" : "_en");
                          });
 
 } // namespace

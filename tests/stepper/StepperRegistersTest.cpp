@@ -312,12 +312,15 @@ TEST_F(StepperPage, ALostAnswerAtAnyStepOfTheOpeningIsToldAndLeavesItsFieldsBlan
                 out[c->objectName()] = QString::number(c->checkState());
         return out;
     };
-    // The register fields and the calculator's boxes as shown.
+    // The register fields, the calculator's boxes and the motor parameters it derives, as shown.
     auto shown = [&] {
         std::map<QString, QString> out = fields();
         for (auto* e : m_view->findChildren<QLineEdit*>())
             if (e->objectName().startsWith(QLatin1String("txtCalcValue")) || e->objectName().startsWith(QLatin1String("txtControlData")))
                 out[e->objectName()] = e->text();
+        for (auto* l : m_view->findChildren<QLabel*>())
+            if (l->objectName().startsWith(QLatin1String("lblMotorParamVal_")))
+                out[l->objectName()] = l->text();
         return out;
     };
     std::map<QString, QString> whole;

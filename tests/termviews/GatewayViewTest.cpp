@@ -236,9 +236,19 @@ TEST_F(GatewayView, WriteGoesIntoThePageTheGridShows)
     EXPECT_EQ(text("gridHex_3"), "0x1170");
     EXPECT_EQ(text("gridBin_3"), " 0001 0001 0111 0000");
 
-    // A page typed but not read: Write still goes into page 45.
+    // A page typed but not read: Write refuses it by name (the grid shows page 45), writes nothing,
+    // and the box keeps the text; with page 45 again it writes into page 45.
     setText("editReg4", QStringLiteral("46"));
     m_dev->clearCalls();
+    {
+        forms::ScopedMsgBoxAnswer answers;
+        click("cmdWrite");
+        ASSERT_EQ(answers.texts().size(), 1);
+        EXPECT_TRUE(answers.texts().front().contains(QStringLiteral("Seite 45"))) << answers.texts().front().toStdString();
+    }
+    EXPECT_TRUE(writes().empty());
+    EXPECT_EQ(text("editReg4"), "46");
+    setText("editReg4", QStringLiteral("45"));
     click("cmdWrite");
     const auto w = writes();
     ASSERT_EQ(w.size(), 4u);
@@ -359,6 +369,28 @@ TEST_F(GatewayView, APageThatNeverBecomesReadyIsNeitherReadNorWritten)
     for (const auto& w : writes())
         EXPECT_NE(w.first, 32);
     EXPECT_EQ(reg(1, 0, family::kRegCodeWord), 0);
+}
+
+// An opening whose first answer is lost shows the page's rows without values, and Write then writes
+// nothing over the page (not even the code word): it says so and reads the page again, which then
+// shows what the terminal holds.
+TEST_F(GatewayView, APageNotReadShowsNoValuesAndIsNotWrittenOver)
+{
+    station(QStringLiteral("<Terminal type=\"8180\" firmware=\"1A\" channels=\"2\"/>"));
+    poke(1, 0, 32, 450);
+    m_dev->loseAnswerOfNext(QStringLiteral("VbRegSyncReadReq"));
+    open({QStringLiteral("TvkTerm.clsQT8180"), 1, 0, 7, QString(), true});
+    for (const char* column : {"gridHex_0", "gridUint_0", "gridBin_0"})
+        EXPECT_EQ(text(column), QString()) << column;
+    m_dev->clearCalls();
+    {
+        forms::ScopedMsgBoxAnswer answers;
+        click("cmdWrite");
+        ASSERT_EQ(answers.texts().size(), 1);
+        EXPECT_TRUE(answers.texts().front().contains(QStringLiteral("nichts geschrieben"))) << answers.texts().front().toStdString();
+    }
+    EXPECT_TRUE(writes().empty()) << "nothing is written over a page not read";
+    EXPECT_EQ(text("gridUint_0"), QStringLiteral("450")) << "the page is read again";
 }
 
 TEST_F(GatewayView, WriteToEveryChannelAndOffline)

@@ -116,6 +116,15 @@ TEST_F(RadioView, TheScanTouchesOnlyTheControlWordAndGivesWordZeroBack)
     EXPECT_TRUE(ctl("Animation1")->isHidden());
 }
 
+// Opened without the terminal's first answer, the master shows no number of slaves: none was read.
+TEST_F(RadioView, OpenedWithoutAnAnswerItShowsNoNumberOfSlaves)
+{
+    radioStation();
+    m_dev->loseAnswerOfNext(QStringLiteral("VbRegSyncReadReq"));
+    openRadio(kControlAt3Bit8);
+    EXPECT_EQ(text("lblNumberOfSlavesValue"), QString());
+}
+
 // A scan started with the keyboard: the scan locks its button, which gives the focus away; at the
 // scan's end the focus is on the button again.
 TEST_F(RadioView, TheFocusComesBackToScanAfterTheScan)

@@ -263,6 +263,47 @@ TEST_F(ControllerSetting, CycleTimeMeasurementRestartsAndIsPolledOnItsPage)
     EXPECT_TRUE(control<QCheckBox>(QStringLiteral("chkActivateTimeCycle"))->isChecked());
 }
 
+// The measurement's state lost at the opening (the settings read): its box shows neither on nor off,
+// and Apply writes the settings but leaves the running measurement as it is; a click on the box
+// decides, and Apply then switches it.
+TEST_F(ControllerSetting, AMeasurementWhoseStateWasNotReadIsLeftAsItIs)
+{
+    openView();
+    control<QCheckBox>(QStringLiteral("chkActivateTimeCycle"))->setChecked(true);
+    {
+        ScopedMsgBoxAnswer answers;
+        click(QStringLiteral("cmdApply"));
+    }
+    auto* images = station().extension<sim::LiveProcessImages>();
+    ASSERT_TRUE(images && images->measuring());
+
+    m_dev->loseAnswerOfNext(QStringLiteral("RegSyncReadReq"));
+    auto* w = openView();
+    ASSERT_TRUE(w->settingsRead());
+    auto* box = control<QCheckBox>(QStringLiteral("chkActivateTimeCycle"));
+    EXPECT_EQ(box->checkState(), Qt::PartiallyChecked);
+    m_dev->clearCalls();
+    {
+        ScopedMsgBoxAnswer answers;
+        click(QStringLiteral("cmdApply"));
+    }
+    EXPECT_EQ(commands(), (std::vector<int>{family::kCmdWriteProtection, family::kCmdWriteProtection}))
+        << "the settings are written, the measurement is not switched";
+    EXPECT_TRUE(images->measuring());
+    EXPECT_EQ(box->checkState(), Qt::PartiallyChecked);
+
+    box->click();   // decided: on
+    EXPECT_EQ(box->checkState(), Qt::Checked);
+    box->click();   // and off
+    EXPECT_EQ(box->checkState(), Qt::Unchecked);
+    {
+        ScopedMsgBoxAnswer answers;
+        click(QStringLiteral("cmdApply"));
+    }
+    EXPECT_FALSE(images->measuring());
+    EXPECT_FALSE(box->isTristate());
+}
+
 TEST_F(ControllerSetting, FailedReadWritesNothingAndOfflineCallsNothing)
 {
     m_dev->failNext(QStringLiteral("VbRegSyncReadReq"), ComErrTimeout1);

@@ -300,6 +300,7 @@ bool DYN_CMeasure::StartMeasure(const DevComPtr& device, DYN_CDispatcher* dispat
         m_station = DYN_CStation::of(device);
     }
     m_dispatcher = dispatcher;
+    m_switchesOutputs = dispatcher->SwitchesOutputs();
     m_log.Put("Dyn: Dispatcher added\n");
     m_interval = intervalMs;
     m_readFailing = false;
@@ -560,13 +561,14 @@ void DYN_CMeasure::RemoveDispatcher(DYN_CDispatcher* dispatcher)
     }
     // Writes still waiting are dropped with their consumer: closing writes nothing more.
     m_waiting.clear();
-    // Every output the dispatcher watched is zeroed once its last user leaves; no watch outlives
-    // all of its users.
+    // Every output the dispatcher watched is zeroed once its last user leaves (a consumer that
+    // switches none, the trace view, leaves them as they are); no watch outlives all of its users.
     for (auto it = m_watches.begin(); it != m_watches.end();) {
         auto& users = it->users;
         users.erase(std::remove(users.begin(), users.end(), dispatcher), users.end());
         if (users.empty()) {
-            zero(*it);
+            if (m_switchesOutputs)
+                zero(*it);
             it = m_watches.erase(it);
         } else {
             ++it;

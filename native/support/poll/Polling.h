@@ -2,7 +2,8 @@
 // Polling of process data: one engine per module reads the register ranges that its consumer's
 // variables need on the steps of a timer of the user-interface thread, hands every changed value to
 // its receiver, keeps the coupler's process-data lease alive where the coupler needs one, writes
-// values on request and writes zeros to the output ranges a consumer watched when it leaves. The
+// values on request and writes zeros to the output ranges a consumer that switches outputs watched
+// when it leaves (one that only shows them writes nothing as it goes). The
 // transfers themselves run in the station's one queue (StationQueue.h), off the engine's thread:
 // a step hands its reads over and the values read come back to the engine's thread.
 #include <cstdint>
@@ -71,8 +72,8 @@ public:
     // A read cycle came through after reads had failed; every value was delivered again before.
     virtual void OnReadAgain() {}
     // Whether the consumer can switch the outputs it watches. Only such a consumer keeps them from
-    // being zeroed when another live view of the station leaves them; one that only shows them
-    // (the trace view) holds no output on.
+    // being zeroed when another live view of the station leaves them, and zeroes them as it leaves;
+    // one that only shows them (the trace view) holds no output on and writes none.
     virtual bool SwitchesOutputs() const { return true; }
 
     // Starts polling for this dispatcher; false (logged) when it cannot.
@@ -179,8 +180,8 @@ public:
     // A gate asked before every timer step: while it answers false the step does nothing (no
     // lease renewal, no read, no delivery), and the values are no longer current.
     void setTickGate(std::function<bool()> gate) { m_tickGate = std::move(gate); }
-    // In lease mode 0 with the timer running: zeroes every watched output and releases the lease;
-    // the timer keeps running.
+    // In lease mode 0 with the timer running: zeroes every watched output (a consumer that switches
+    // outputs) and releases the lease; the timer keeps running.
     void ReleaseLease();
     // Starts the timer again for the dispatcher already added (after StopMeasure); false without one.
     TVK_NODISCARD bool RestartMeasure();
@@ -217,7 +218,8 @@ private:
     bool drivenByOthers(int table, int reg) const;
     bool hasWatch(const DYN_CWatch* watch) const;
     void deliver(DYN_CDispatcher& dispatcher, const DYN_CWatch* only);
-    // Zeroes the watch's output registers no other view drives; done hears each write.
+    // Zeroes the watch's output registers no other view drives, for a consumer that switches outputs
+    // (nothing for one that only shows them); done hears each write.
     void zero(const DYN_CWatch& watch, const std::function<void(int)>& done = {});
     void startTimer();
     // Writes still waiting hear kNotCurrent (nothing was written).
@@ -234,6 +236,8 @@ private:
     DYN_CDispatcher* m_dispatcher = nullptr;
     QTimer m_timer;
     bool m_running = false;
+    // Whether the consumer added last can switch the outputs it watches (DYN_CDispatcher::SwitchesOutputs).
+    bool m_switchesOutputs = true;
     std::list<DYN_CWatch> m_watches;
     int m_interval = 1;
     bool m_readFailing = false;

@@ -141,7 +141,8 @@ void DYN_CMeasure::DynWrite(const RegisterImage& buffer, int table, int first, i
 
 void DYN_CMeasure::zero(const DYN_CWatch& w, const std::function<void(int)>& done)
 {
-    if (!isOutputTable(w.table) || w.count <= 0)
+    // A consumer that switches no output (the trace view) holds none on, and zeroes none either.
+    if (!m_switchesOutputs || !isOutputTable(w.table) || w.count <= 0)
         return;
     // The outputs another live view of the station drives stay as they are.
     const int end = w.first + w.count;

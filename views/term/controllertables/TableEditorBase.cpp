@@ -398,8 +398,13 @@ void TableEditorBase::DataToView()
 {
     forms::Hourglass hourglass;
     const int inTable = entriesInTable();
+    // A table that was not read shows its entries without values: the image holds none of the device's.
+    const bool unread = m_online && !m_tableRead;
     for (int n = 1; n <= m_layout.entries; ++n) {
-        auto* item = new QTreeWidgetItem(rowTexts(m_layout, m_image, n));
+        QStringList texts = rowTexts(m_layout, m_image, n);
+        for (qsizetype c = 1; unread && c < texts.size(); ++c)
+            texts[c].clear();
+        auto* item = new QTreeWidgetItem(texts);
         if (n > inTable)
             item->setDisabled(true);
         m_list->addTopLevelItem(item);
@@ -474,9 +479,11 @@ void TableEditorBase::showRow(int row)
     QTreeWidgetItem* item = m_list->topLevelItem(row - 1);
     if (!item)
         return;
-    const QStringList bytes = item->text(1).split(u'.');
-    for (int i = 0; i < 4 && i < bytes.size(); ++i)
-        setFieldText(ip(i), bytes[i]);
+    // An entry shown without an address (its table not read) leaves the fields empty.
+    const QString address = item->text(1);
+    const QStringList bytes = address.split(u'.');
+    for (int i = 0; i < 4; ++i)
+        setFieldText(ip(i), address.isEmpty() ? QString() : bytes.value(i));
     showOwnColumn(item->text(2));
 }
 

@@ -53,8 +53,8 @@ bool clsNW9550Table2::readOwnFields(EntryFields& fields)
 void clsNW9550Table2::showOwnColumn(const QString& text)
 {
     const QStringList bytes = text.split(u'.');
-    for (int i = 0; i < 6 && i < bytes.size(); ++i)
-        setFieldText(netId(i), bytes[i]);
+    for (int i = 0; i < 6; ++i)
+        setFieldText(netId(i), text.isEmpty() ? QString() : bytes.value(i));
 }
 
 void clsNW9550Table2::clearOwnFields()

@@ -198,6 +198,24 @@ void CouplerViewBase::setTicked(const QString& name, bool ticked)
         b->setChecked(ticked);
 }
 
+void CouplerViewBase::showTick(const QString& name, std::optional<bool> ticked)
+{
+    auto* box = findControl<QCheckBox>(this, name);
+    if (!box)
+        return;
+    box->setTristate(!ticked);
+    box->setCheckState(!ticked ? Qt::PartiallyChecked : *ticked ? Qt::Checked : Qt::Unchecked);
+    box->setEnabled(ticked.has_value());
+}
+
+std::optional<bool> CouplerViewBase::tickShown(const QString& name) const
+{
+    const auto* box = findControl<QCheckBox>(const_cast<CouplerViewBase*>(this), name);
+    if (!box || box->checkState() == Qt::PartiallyChecked)
+        return std::nullopt;
+    return box->checkState() == Qt::Checked;
+}
+
 // --- RefreshData -----------------------------------------------------------------------------
 
 QVariant CouplerViewBase::RefreshData(xml::Node& objDeviceNode, DevComPtr& objDevCom, QVariant& UserData)

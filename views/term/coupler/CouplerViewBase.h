@@ -145,6 +145,11 @@ protected:
     void setVisibleAll(std::initializer_list<const char*> controls, bool visible);
     bool isTicked(const QString& name) const;
     void setTicked(const QString& name, bool ticked);
+    // A check box that shows a state read (white, ticked or not) or, for one not read (nullopt),
+    // none: half set and grey, so that no click sets a state that was never read.
+    void showTick(const QString& name, std::optional<bool> ticked);
+    // The state a check box shows; nullopt while it shows none (not read).
+    std::optional<bool> tickShown(const QString& name) const;
 
     // --- Apply, for views whose Apply goes further than the pattern ---
     IService& service() { return *m_service; }

@@ -134,14 +134,24 @@ void EthernetControllerView::InitControls()
         combo->clear();
         for (Mode m : {Mode::FixedIp, Mode::Dhcp, Mode::BootP, Mode::BootPSave})
             combo->addItem(modeCaption(m));
-        combo->setEditText(QStringLiteral("cmbEthernetStatus"));
+        combo->setEditText(QString());
     }
 }
 
 void EthernetControllerView::ResetFields()
 {
     // Nothing is shown as read before it is: every value field stands blank and grey until its read
-    // answers, and then shows what was read in a white field.
+    // answers, and then shows what was read in a white field. The state in force, the mode to write
+    // and the name stand blank too (the name and the mode list grey) until their reads answer.
+    setStatus(QString(), nullptr);
+    if (auto* status = findControl<QLabel>(this, QStringLiteral("txtEthernetStatus")))
+        status->setStyleSheet(QString());
+    if (auto* combo = findControl<QComboBox>(this, QStringLiteral("cmbEthernetStatus"))) {
+        combo->setStyleSheet(QString());
+        combo->setEnabled(false);
+    }
+    m_name.show(QString());
+    enableField(QStringLiteral("editDHCPName"), false);
     if (auto* mac = findControl<QLineEdit>(this, QStringLiteral("editMacId"))) {
         mac->setEnabled(false);
         mac->clear();
@@ -252,6 +262,9 @@ void EthernetControllerView::DataToView()
         for (int i = 0; i < kNameRegs; ++i)
             name[static_cast<size_t>(i)] = cell(kNameFirst + i);
         m_name.show(unpackName(name));
+        enableField(QStringLiteral("editDHCPName"), true);
+        if (auto* combo = findControl<QComboBox>(this, QStringLiteral("cmbEthernetStatus")))
+            combo->setEnabled(true);
         for (int k = 0; k < 12; ++k) {
             showNumber(edit("editTab100", 2 * k), lowByte(cell(k)));
             showNumber(edit("editTab100", 2 * k + 1), highByte(cell(k)));
@@ -346,13 +359,13 @@ void EthernetControllerView::showFailure()
         l->setAlignment(Qt::AlignCenter);
         l->setStyleSheet(QStringLiteral("color: #ff0000; background-color: #a0a0a0;"));
     }
-    // "Communication failed" stands only where nothing was read: a value read is shown as read,
-    // since Apply writes it.
-    const QString failed = QStringLiteral("Communication failed");
-    if (isOnline() && !m_statusRead)
-        setStatus(failed, nullptr);
-    if (isOnline() && !windowRead())
-        m_name.show(failed);
+    // "Communication failed" stands only in the state in force, a label, and only where it was not
+    // read. A field the user edits (the mode list, the name) shows no such text as its value, since
+    // Apply would send it: it stays blank, and the report line says what failed.
+    if (isOnline() && !m_statusRead) {
+        if (auto* status = findControl<QLabel>(this, QStringLiteral("txtEthernetStatus")))
+            status->setText(QStringLiteral("Communication failed"));
+    }
 }
 
 // --- Apply -----------------------------------------------------------------------------------
@@ -365,6 +378,20 @@ std::optional<int> EthernetControllerView::takeByte(int field)
 
 bool EthernetControllerView::ViewToData()
 {
+    // The fixed addresses are only written in the FIXED IP mode; the DNS servers always. Without a
+    // mode every field is taken, since the mode chosen next may write them all.
+    const int first = m_mode && *m_mode != Mode::FixedIp ? 12 : 0;
+    std::array<int, 24> bytes{};
+    // Every field is read, so that all refused ones are named at once: the entries first, so that
+    // a refused one keeps the focus, then the mode.
+    for (int f = first; f < 24; ++f) {
+        if (const auto b = takeByte(f))
+            bytes[static_cast<size_t>(f)] = *b;
+    }
+    if (m_name.changed()) {
+        if (const QString refused = nameRefusal(m_name.text(), kNameChars, languageId()); !refused.isEmpty())
+            refuseEntry(QStringLiteral("editDHCPName"), captionOf(controlName(QStringLiteral("lblNW9x50"), 1)), refused);
+    }
     if (!m_mode) {
         // Without a mode nothing of the entries would be written: the table would go back as read,
         // and the reboot asked for, as if the entries had been taken. The refusal names the read
@@ -383,18 +410,6 @@ bool EthernetControllerView::ViewToData()
                              QStringLiteral("The address mode in force is not known: %1"))
                             .arg(why));
         return false;
-    }
-    // The fixed addresses are only written in the FIXED IP mode; the DNS servers always.
-    const int first = *m_mode == Mode::FixedIp ? 0 : 12;
-    std::array<int, 24> bytes{};
-    // Every field is read, so that all refused ones are named at once.
-    for (int f = first; f < 24; ++f) {
-        if (const auto b = takeByte(f))
-            bytes[static_cast<size_t>(f)] = *b;
-    }
-    if (m_name.changed()) {
-        if (const QString refused = nameRefusal(m_name.text(), kNameChars, languageId()); !refused.isEmpty())
-            refuseEntry(QStringLiteral("editDHCPName"), captionOf(controlName(QStringLiteral("lblNW9x50"), 1)), refused);
     }
     if (anyRefused())
         return false;

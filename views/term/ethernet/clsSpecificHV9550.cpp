@@ -34,6 +34,7 @@ constexpr int kNameShownRegs = 11;  // shown: R4..R14
 constexpr int32_t kSpeedBit = 0x2000;
 constexpr int32_t kAnegBit = 0x1000;
 constexpr int32_t kDuplexBit = 0x0100;
+const char* const kLinkBoxes[] = {"chkSpeed", "chkANEG", "chkDuplex"};
 // What the state line tells besides the tables not read (those by their number).
 constexpr int kOfflineProblem = -1;
 constexpr int kMacProblem = -2;
@@ -372,11 +373,14 @@ void clsSpecificHV9550::showSettings()
         for (int f : {12, 13, 14, 16, 17, 18, 19, 24, 25, 26, 27})
             showText(ip(f), QString());
         m_name.show(QString());
+        // The link bits not read: neither on nor off, and no click sets one.
+        for (const char* box : kLinkBoxes)
+            showTick(QLatin1String(box), std::nullopt);
         return;
     }
-    setTicked(QStringLiteral("chkSpeed"), cell(16) & kSpeedBit);
-    setTicked(QStringLiteral("chkANEG"), cell(16) & kAnegBit);
-    setTicked(QStringLiteral("chkDuplex"), cell(16) & kDuplexBit);
+    showTick(QStringLiteral("chkSpeed"), (cell(16) & kSpeedBit) != 0);
+    showTick(QStringLiteral("chkANEG"), (cell(16) & kAnegBit) != 0);
+    showTick(QStringLiteral("chkDuplex"), (cell(16) & kDuplexBit) != 0);
     const auto specific = addressBytes(cell(0), cell(1));
     for (int i = 0; i < 3; ++i)
         showNumber(ip(12 + i), specific[static_cast<size_t>(i)]);
@@ -605,19 +609,11 @@ void clsSpecificHV9550::DataToView()
 bool clsSpecificHV9550::ViewToData()
 {
     std::array<int, 28> bytes{};
+    const bool inState = netIdInStateTable(m_model);
     if (!m_addressByteRead) {
         // R1's high byte is written back from the address byte, which must be the coupler's: the
         // table that holds it is read once more before anything is written.
-        const bool inState = netIdInStateTable(m_model);
         showNetId(inState ? readTable(kStateTable, m_tab121, m_count121) : readTable(0, m_tab0, m_count0));
-        if (!m_addressByteRead)
-            refuseField(ip(15), pick(QStringLiteral("Die letzte Zahl der definierten IP-Adresse (das Adressbyte der "
-                                                    "Pexil Net ID, Tabelle %1) ist nicht bekannt: die Tabelle wurde "
-                                                    "nicht gelesen."),
-                                     QStringLiteral("The last number of the specific IP address (the address byte of "
-                                                    "the Pexil net id, table %1) is not known: the table could not be "
-                                                    "read."))
-                                    .arg(inState ? kStateTable : 0));
     }
     for (int f : {12, 13, 14, 15, 16, 17, 18, 19, 24, 25, 26, 27}) {
         if (f == 15 && (!m_addressByteRead || !m_addressByteFromNetId)) {
@@ -629,11 +625,20 @@ bool clsSpecificHV9550::ViewToData()
         if (const auto v = takeNumber(ip(f), QString::fromLatin1(label), 0, 255))
             bytes[static_cast<size_t>(f)] = static_cast<int>(*v);
     }
-    // Every field is read first, so that all refused ones are named at once.
+    // Every field is read first, so that all refused ones are named at once: the entries first, so
+    // that a refused one keeps the focus, then the address byte that could not be read.
     if (m_name.changed()) {
         if (const QString refused = nameRefusal(m_name.text(), m_name.maxChars(), languageId()); !refused.isEmpty())
             refuseEntry(QStringLiteral("editDHCPName"), captionOf(QStringLiteral("lblNW9x00_5")), refused);
     }
+    if (!m_addressByteRead)
+        refuseField(ip(15), pick(QStringLiteral("Die letzte Zahl der definierten IP-Adresse (das Adressbyte der "
+                                                "Pexil Net ID, Tabelle %1) ist nicht bekannt: die Tabelle wurde "
+                                                "nicht gelesen."),
+                                 QStringLiteral("The last number of the specific IP address (the address byte of "
+                                                "the Pexil net id, table %1) is not known: the table could not be "
+                                                "read."))
+                                .arg(inState ? kStateTable : 0));
     if (anyRefused())
         return false;
     const auto reg = [&](int f) { return packBytes(bytes[static_cast<size_t>(f)], bytes[static_cast<size_t>(f + 1)]); };
@@ -641,10 +646,15 @@ bool clsSpecificHV9550::ViewToData()
     cell(1) = reg(14);
     cell(2) = reg(16);
     cell(3) = reg(18);
+    // A link bit whose box shows no state (not read) goes back as it stands in the image.
     int32_t v = cell(16);
-    v = isTicked(QStringLiteral("chkSpeed")) ? (v | kSpeedBit) : (v & (0xFFFF & ~kSpeedBit));
-    v = isTicked(QStringLiteral("chkANEG")) ? (v | kAnegBit) : (v & (0xFFFF & ~kAnegBit));
-    v = isTicked(QStringLiteral("chkDuplex")) ? (v | kDuplexBit) : (v & (0xFFFF & ~kDuplexBit));
+    const auto bit = [&v, this](const QString& box, int32_t mask) {
+        if (const std::optional<bool> on = tickShown(box))
+            v = *on ? (v | mask) : (v & (0xFFFF & ~mask));
+    };
+    bit(QStringLiteral("chkSpeed"), kSpeedBit);
+    bit(QStringLiteral("chkANEG"), kAnegBit);
+    bit(QStringLiteral("chkDuplex"), kDuplexBit);
     cell(16) = v;
     cell(17) = reg(24);
     cell(18) = reg(26);

@@ -116,13 +116,29 @@ void UltimaRegisters::UltimaDataToView(int32_t page, std::span<const int32_t> ta
         const size_t index = static_cast<size_t>(startOffset + i);
         if (index >= tableData.size())
             break;
-        const int address = page * 10 + i;
-        cell("grid", i)->setText(ultima::addressText(address));
+        showAddress(i, page * 10 + i);
         showRow(i, tableData[index]);
-        if (address >= 0) {
-            cell("gridZone", i)->setText(ultima::zoneOf(address));
-            cell("gridDesc", i)->setText(ultima::descriptionOf(address));
-        }
+    }
+}
+
+void UltimaRegisters::showNotRead(int32_t page, int dataLen)
+{
+    m_showing = true;
+    for (int i = 0; i < dataLen && i < kRows; ++i) {
+        showAddress(i, page * 10 + i);
+        m_typed[static_cast<size_t>(i)].reset();
+        for (const char* column : {"gridHex", "gridUint", "gridBin"})
+            cell(column, i)->clear();
+    }
+    m_showing = false;
+}
+
+void UltimaRegisters::showAddress(int row, int address)
+{
+    cell("grid", row)->setText(ultima::addressText(address));
+    if (address >= 0) {
+        cell("gridZone", row)->setText(ultima::zoneOf(address));
+        cell("gridDesc", row)->setText(ultima::descriptionOf(address));
     }
 }
 

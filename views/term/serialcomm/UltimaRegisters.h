@@ -28,6 +28,8 @@ public:
 
     // Rows 0 to dataLen - 1 show tableData[startOffset ..] as the addresses page × 10 + row.
     void UltimaDataToView(int32_t page, std::span<const int32_t> tableData, int startOffset, int dataLen);
+    // Rows 0 to dataLen - 1 show the addresses page × 10 + row without a value: the page was not read.
+    void showNotRead(int32_t page, int dataLen);
     // tableData[startOffset + row] = the row's value, for rows 0 to dataLen - 1, after the check of
     // every cell typed into and not yet checked. False when one of them is refused (the user has
     // been told): tableData is then unchanged.
@@ -48,6 +50,7 @@ protected:
 private:
     QLineEdit* cell(const char* array, int row) const;
     void showRow(int row, int32_t value);
+    void showAddress(int row, int address);
 
     bool m_checking = false;
     bool m_showing = false;

@@ -180,11 +180,14 @@ void clsQT8180::ReadRegisters()
     if (!isOnline() || position() == -1)
         return;
     QStringList problems;
+    m_pageRead = false;
     if (GetRegisterPage(problems)) {
         forms::Hourglass hourglass;
         QString problem;
         if (deviceRead(channel(), kFirstPageRegister, kPageRegisters, &cell(kFirstPageRegister), problem) != 0)
             problems << problem;
+        else
+            m_pageRead = true;
     }
     report(problems);
 }
@@ -224,6 +227,11 @@ void clsQT8180::report(const QStringList& problems)
 
 void clsQT8180::DataToView()
 {
+    // A page not read shows no values: what the image holds there is no register's.
+    if (isOnline() && !m_pageRead) {
+        m_grid->showNotRead(cell(family::kRegPageSelect), kPageRegisters);
+        return;
+    }
     m_grid->UltimaDataToView(cell(family::kRegPageSelect), std::span<const int32_t>(image().data(), image().size()),
                              kFirstPageRegister, kPageRegisters);
 }
@@ -251,8 +259,38 @@ void clsQT8180::cmdRead_Click()
 
 void clsQT8180::cmdWrite_Click()
 {
-    // The page box names the page the grid shows, which the grid is written into.
-    showNumber(QStringLiteral("editReg4"), cell(family::kRegPageSelect) & 0xFFFF);
+    // A page that was not read is not written over: it is read again.
+    if (isOnline() && position() != -1 && !m_pageRead) {
+        tell(pick(QStringLiteral("Die Register R%1..R%2 der Seite konnten nicht gelesen werden. Es wurde nichts "
+                                 "geschrieben; die Seite wird neu gelesen."),
+                  QStringLiteral("The registers R%1..R%2 of the page could not be read. Nothing was written; the "
+                                 "page is read again."))
+                 .arg(kFirstPageRegister)
+                 .arg(kFirstPageRegister + kPageRegisters - 1),
+             true);
+        ReadRegisters();
+        DataToView();
+        return;
+    }
+    // The grid is written into the page it shows. A page typed into the page box is taken too: one
+    // that is no page, or another page than the grid's, is refused by name (its text and the focus
+    // stay in the box) and nothing is written; Read shows that page first.
+    const auto typed = pageOfBox();
+    if (!typed)
+        return;
+    const int32_t shown = cell(family::kRegPageSelect) & 0xFFFF;
+    if (*typed != shown) {
+        refuseField(QStringLiteral("editReg4"),
+                    captionedText(captionOf(QStringLiteral("lblPage")),
+                                  pick(QStringLiteral("das Raster zeigt Seite %1, in die \"Write\" schreibt; Seite %2 zeigt "
+                                                      "\"Read\". Es wurde nichts geschrieben."),
+                                       QStringLiteral("the grid shows page %1, which \"Write\" writes into; \"Read\" shows "
+                                                      "page %2. Nothing was written."))
+                                      .arg(shown)
+                                      .arg(*typed)));
+        return;
+    }
+    showNumber(QStringLiteral("editReg4"), shown);
     if (!ViewToData())
         return;
     if (isOnline() && channelsToWrite().empty()) {

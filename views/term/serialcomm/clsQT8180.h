@@ -2,7 +2,8 @@
 // The view of the motor-management gateway terminal: one register page of the outside device (R4
 // selects it, R6 bit 4 tells when the terminal has fetched it, R32..R61 hold its 30 registers) in
 // the register grid. Read selects the page in the page box and reads it; Write writes the grid
-// into the page the grid shows.
+// into the page the grid shows, once that page was read (a page not read shows no values, and Write
+// then writes nothing and reads it again), and refuses another page typed into the page box.
 #include <optional>
 
 #include "viewkit/ButtonColumn.h"
@@ -39,6 +40,8 @@ private:
     void report(const QStringList& problems);
 
     UltimaRegisters* m_grid = nullptr;
+    // Whether the grid shows the page as read from the terminal.
+    bool m_pageRead = false;
     // Apply and Cancel beside the scrolled area: the register grid makes the view wider than a
     // small screen's document area, and the buttons stay in view however far it scrolls.
     std::optional<ButtonColumn> m_buttonColumn;

@@ -73,7 +73,8 @@ clsQV6771::clsQV6771(QWidget* parent) : TermViewBase(Generation::First, parent)
     busy->setTextVisible(false);
     busy->hide();
     addLabel(scan, QStringLiteral("lblNumberOfSlaves"), QStringLiteral("Gefundene Slaves"), 120, 810, 2760);
-    addLabel(scan, QStringLiteral("lblNumberOfSlavesValue"), QStringLiteral("0"), 3000, 810, 600);
+    // No number until the slaves were read: a view whose opening read nothing shows none.
+    addLabel(scan, QStringLiteral("lblNumberOfSlavesValue"), QString(), 3000, 810, 600);
 
     // One channel's settings: the view writes its own channel only.
     if (auto* all = findChild<QWidget*>(QStringLiteral("chkAllChannels")))

@@ -276,6 +276,11 @@ void configQT2791::blankPartsNotRead()
         for (int i : {4, 5, 6, 8})
             setCalcText(i, QString());
         blank(QStringLiteral("txtControlData"), 0, 2);
+        // And so does every motor parameter the calculator derives from them.
+        for (QLabel* l : findChildren<QLabel*>()) {
+            if (l->objectName().startsWith(QLatin1String("lblMotorParamVal_")))
+                l->clear();
+        }
     }
     if (!m_bCurrentTableRead)
         blank(QStringLiteral("txtCurrent"), 0, 15);

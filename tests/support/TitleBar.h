@@ -1,6 +1,8 @@
 #pragma once
-// The parts of a document window's title bar as the user reaches them with the mouse.
+// The title bar of a document window as the user's mouse meets it: where its parts lie (the close
+// button, the window icon) and a click on one of them.
 #include <QMdiSubWindow>
+#include <QPoint>
 #include <QStyle>
 #include <QStyleOptionTitleBar>
 #include <QTest>
