@@ -156,6 +156,22 @@ TEST_F(DaliLampSends, ALampSendThatLostAnAnswerSaysWhatBecameOfIt)
     }
 }
 
+// The page reads no level from the lamp: it opens showing none (the lamp holds 254, not the 0 it
+// showed), sends nothing, and knows the level once one typed has gone out.
+TEST_F(DaliLampSends, ThePageOpensWithTheLampsLevelNotKnown)
+{
+    open(QStringLiteral("5:1"));
+    ASSERT_EQ(line().byShortAddress(5)->actualLevel, 254);
+    line().frames.clear();
+    auto page = host<configLightControl>(5);
+    EXPECT_EQ(shown(page.get(), kCases[0]), notKnown());
+    EXPECT_EQ(static_cast<configLightControl*>(page.get())->heldLevel(), std::nullopt);
+    EXPECT_TRUE(line().frames.empty());
+    act(page.get(), kCases[11]);   // 100 typed and taken
+    EXPECT_EQ(line().frames, (std::vector<uint16_t>{0x0A64}));
+    EXPECT_EQ(shown(page.get(), kCases[0]), level(100));
+}
+
 // After a level not known, a level typed is sent and shown again, and the slider is offered again.
 TEST_F(DaliLampSends, ALevelSetAfterAnUnknownOneIsKnownAgain)
 {

@@ -396,8 +396,9 @@ TEST_F(TableEditorTest, AWriteFailureIsReportedByRegisterAndTheTableReadBack)
 }
 
 // The protection's steps around Save, each ended as it may: a lift refused writes nothing and says it
-// was not lifted; a lift whose answer was lost writes nothing and says it may have been lifted; the
-// protection set again without an answer is told as not known, never as not set. Whatever the steps
+// was not lifted; a lift whose answer was lost writes nothing, says it may have been lifted and that
+// the protection was set again; the protection set again without an answer is told as not known,
+// never as not set. Whatever the steps
 // told, the controller ends protected here, and the list shows what it holds.
 TEST_F(TableEditorTest, TheProtectionsStepsAreToldAsTheyEnded)
 {
@@ -408,14 +409,15 @@ TEST_F(TableEditorTest, TheProtectionsStepsAreToldAsTheyEnded)
         bool answerLost;
         bool written;
         const char* told;
+        bool setAgainTold;   // a lift that may have taken: the protection set again is told as set
     } cases[] = {
-        {"the lift refused", 0, ComErrRegResponse, false, false, "Schreibschutz wurde nicht aufgehoben (ComErrRegResponse); es wurde nichts geschrieben"},
-        {"the lift's answer lost", 0, ComErrTimeout1, true, false, "Schreibschutz wurde vielleicht aufgehoben: keine verwertbare Antwort"},
-        {"the lift's status lost", 1, ComErrTimeout1, true, false, "Schreibschutz wurde vielleicht aufgehoben: keine verwertbare Antwort"},
+        {"the lift refused", 0, ComErrRegResponse, false, false, "Schreibschutz wurde nicht aufgehoben (ComErrRegResponse); es wurde nichts geschrieben", false},
+        {"the lift's answer lost", 0, ComErrTimeout1, true, false, "Schreibschutz wurde vielleicht aufgehoben: keine verwertbare Antwort", true},
+        {"the lift's status lost", 1, ComErrTimeout1, true, false, "Schreibschutz wurde vielleicht aufgehoben: keine verwertbare Antwort", true},
         {"the protection set again, its answer lost", 2, ComErrTimeout1, true, true,
-         "Ob der Schreibschutz wieder gesetzt wurde, ist nicht bekannt: keine verwertbare Antwort"},
+         "Ob der Schreibschutz wieder gesetzt wurde, ist nicht bekannt: keine verwertbare Antwort", false},
         {"the protection set again, its status lost", 3, ComErrTimeout1, true, true,
-         "Ob der Schreibschutz wieder gesetzt wurde, ist nicht bekannt: keine verwertbare Antwort"},
+         "Ob der Schreibschutz wieder gesetzt wurde, ist nicht bekannt: keine verwertbare Antwort", false},
     };
     for (const auto& c : cases) {
         SCOPED_TRACE(c.name);
@@ -432,6 +434,8 @@ TEST_F(TableEditorTest, TheProtectionsStepsAreToldAsTheyEnded)
         ASSERT_EQ(answers.texts().size(), 1);
         EXPECT_TRUE(answers.texts().front().contains(QString::fromUtf8(c.told))) << answers.texts().front().toStdString();
         EXPECT_FALSE(answers.texts().front().contains(QStringLiteral("nicht wieder gesetzt"))) << answers.texts().front().toStdString();
+        EXPECT_EQ(answers.texts().front().contains(QStringLiteral("Der Schreibschutz wurde wieder gesetzt.")), c.setAgainTold)
+            << answers.texts().front().toStdString();
         EXPECT_EQ(tableWrites(kRoutingTableNumber).empty(), !c.written);
         EXPECT_TRUE(sim().writeProtected());
         EXPECT_EQ(row(3), c.written ? QStringLiteral("PC 3|0.0.0.0|1.2.3.4.5.6") : QStringLiteral("PC 3|0.0.0.0|0.0.0.0.0.0"));

@@ -317,17 +317,21 @@ TEST_F(LonView, ClosingTheViewDuringATransferClearsTheCodeWord)
 }
 
 // A WRITE whose clearing of the code word is refused or loses its answer is no clean success: the
-// log ends with the warning; the code word is cleared again when the view closes, and a clearing
-// that fails then too is told in the program's report.
+// log ends with the warning (a clearing refused leaves the code word set; one whose answer was lost
+// may have taken, so whether it was cleared is not known); the code word is cleared again when the
+// view closes, and a clearing that fails then too is told in the program's report the same way.
 TEST_F(LonView, AWriteWhoseCodeWordWasNotClearedEndsSayingSo)
 {
+    const QString lostText = QStringLiteral("whether the code word was cleared is not known (no usable answer");
+    const QString refusedText = QStringLiteral("the code word was not cleared (ComErrRegResponse)");
     const struct {
         const char* what;
         bool lost;        // the clearing went through, its answer lost
-        int refusals;     // clearings refused: at the end of the transfer, and at the view's end
+        int failures;     // clearings failing: at the end of the transfer, and at the view's end
         bool reported;
     } cases[] = {
         {"answer lost", true, 1, false},
+        {"answer lost at the view's end too", true, 2, true},
         {"refused once", false, 1, false},
         {"refused at the view's end too", false, 2, true},
     };
@@ -341,24 +345,26 @@ TEST_F(LonView, AWriteWhoseCodeWordWasNotClearedEndsSayingSo)
         click(view, "cmdAdd");
         click(view, "cmdNextSlot");
         // The first write of R31 opens the registers; the next clears them.
-        sim::SimDeviceObj::Failure f{QStringLiteral("RegSyncWriteReq"), 2, 0, 31, c.lost ? 1 : c.refusals, false,
+        sim::SimDeviceObj::Failure f{QStringLiteral("RegSyncWriteReq"), 2, 0, 31, c.failures, false,
                                      c.lost ? ComErrTimeout1 : ComErrRegResponse, 1};
         f.answerLost = c.lost;
         m_dev->addFailure(f);
+        const QString told = c.lost ? lostText : refusedText;
         click(view, "cmdWrite");
         waitIdle(view);
         EXPECT_TRUE(terminal().lastDownloadTaken);
         ASSERT_FALSE(view->logLines().isEmpty());
-        EXPECT_TRUE(view->logLines().last().contains(QStringLiteral("attention, the code word was not cleared")))
+        EXPECT_TRUE(view->logLines().last().contains(QStringLiteral("attention, ") + told))
             << view->logLines().join(QLatin1Char('\n')).toStdString();
         ScopedReportCapture report;
         m_doc.reset();
         uint16_t r31 = 1;
         m_dev->station().peek(2, 0, 31, r31);
-        EXPECT_EQ(r31 == 0, !c.reported);
+        // A clearing whose answer was lost went through all the same.
+        EXPECT_EQ(r31 == 0, c.lost || !c.reported);
         EXPECT_EQ(report.lines().size(), c.reported ? 1 : 0) << report.lines().join(QLatin1Char('\n')).toStdString();
         if (c.reported)
-            EXPECT_TRUE(report.lines()[0].contains(QStringLiteral("Pos 2: the code word was not cleared")));
+            EXPECT_TRUE(report.lines()[0].contains(QStringLiteral("Pos 2: ") + told)) << report.lines()[0].toStdString();
     }
 }
 

@@ -332,6 +332,48 @@ TEST_F(ExportOfStation, AFailedCallNamesThePlaceSavesNothingAndSetsTheBracketBac
     }
 }
 
+// A reading that failed sets the bracket back; a setting back of the code word that the terminal
+// refused is told as not done, one whose answer was lost as not known (it may have taken: here the
+// code word is 0 again).
+TEST_F(ExportOfStation, ACodeWordNotSetBackIsToldAsItEnded)
+{
+    const struct {
+        const char* name;
+        int32_t code;
+        bool answerLost;
+        const char* told;
+        bool stillSet;   // the code word the terminal holds afterwards
+    } cases[] = {
+        {"refused", ComErrRegResponse, false, "Register 31 was not set back: Position 2, channel 1, page 0, register 31: ComErrRegResponse", true},
+        {"answer lost", ComErrTimeout1, true, "Whether register 31 was set back is not known: Position 2, channel 1, page 0, register 31: ComErrTimeout1", false},
+    };
+    for (const auto& c : cases) {
+        SCOPED_TRACE(c.name);
+        chooseTerminal(0);
+        tick(QStringLiteral("chkPage_0"), false);
+        tick(QStringLiteral("chkPage_1"), true);
+        tick(QStringLiteral("chkPage_2"), false);
+        range(32, 63);
+        m_dev->clearFailures();
+        m_dev->clearCalls();
+        m_dev->addFailure({QStringLiteral("VbRegSyncReadReq"), 2, 0, 33, 1, false, ComErrRegResponse});
+        // The first write of R31 opens the bracket; the second sets it back.
+        sim::SimDeviceObj::Failure back{QStringLiteral("VbRegSyncWriteReq"), 2, 0, 31, 1, false, c.code, 1};
+        back.answerLost = c.answerLost;
+        m_dev->addFailure(back);
+        forms::ScopedMsgBoxAnswer answers;
+        EXPECT_FALSE(exportNow());
+        ASSERT_EQ(answers.messages().size(), 1);
+        const QString text = answers.messages().first().text;
+        EXPECT_TRUE(text.contains(QString::fromUtf8(c.told))) << text.toStdString();
+        EXPECT_EQ(text.contains(QStringLiteral("was not set back")), !c.answerLost) << text.toStdString();
+        EXPECT_EQ(pageAndCodeWord(2, 0).second, c.stillSet ? int(family::kTerminalCodeWord) : 0);
+        m_dev->clearFailures();
+        // Whatever it holds, the next export starts from a closed bracket.
+        ASSERT_TRUE(m_dev->station().poke(2, 0, 31, 0));
+    }
+}
+
 TEST_F(ExportOfStation, ARangeOutsideTheRegistersIsRefusedByNameAndNothingIsRead)
 {
     const struct {

@@ -2,6 +2,7 @@
 // behind a gate the test opens: a STOP goes ahead of what waits in the queue, and what it overtook
 // never reaches the drive after it; a setting of the position that a STOP overtook leaves neither
 // its control bit nor its target in R2/R3.
+#include <QLabel>
 #include <QSlider>
 
 #include "StepperPageFixture.h"
@@ -68,6 +69,20 @@ protected:
 };
 
 } // namespace
+
+// The page's first reading of the drive goes to the queue: until its answer comes back (in a stall,
+// until the stall ends or the time-out) the inputs show nothing, not "0x00"; then what was read.
+TEST_F(StepperQueueOrder, InputsShowNothingUntilTheirReadingAnswers)
+{
+    stepperStation(false);
+    m_gate = std::make_shared<GateDevice>(m_dev);
+    m_device = m_gate;
+    openPage({});
+    for (const char* name : {"lblPzDValue_0", "lblPzDValue_1", "lblPzDValue_2"})
+        EXPECT_EQ(ctl<QLabel>(QLatin1String(name))->text(), QString()) << name;
+    ASSERT_TRUE(QTest::qWaitFor([this] { return !ctl<QLabel>(QStringLiteral("lblPzDValue_0"))->text().isEmpty(); }, 5000))
+        << "the reading answered shows";
+}
 
 // The motor is given a speed while a transfer waits at the station, and STOP is pressed before the
 // speed went out: the stop goes first, and the older words with the speed never follow it.

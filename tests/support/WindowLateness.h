@@ -68,6 +68,7 @@ public:
     {
         m_clock.start();
         m_readyAtLast = readyWaitMs();
+        m_readyAtStart = m_readyAtLast;
         m_timer.setTimerType(Qt::PreciseTimer);
         m_timer.setInterval(kTickMs);
         QObject::connect(&m_timer, &QTimer::timeout, [this] { tick(); });
@@ -92,6 +93,9 @@ public:
     int ticks() const { return m_ticks; }
     // Milliseconds since the start: the moments a test notes (a stall began) compare with worstAtMs.
     qint64 elapsedMs() const { return m_clock.elapsed(); }
+    // The same without the time the thread stood ready while the machine ran other work: the time in
+    // which its loop could have run.
+    qint64 runnableMs() const { return std::max<qint64>(0, m_clock.elapsed() - qint64(readyWaitMs() - m_readyAtStart)); }
 
     std::string describe() const
     {
@@ -120,17 +124,18 @@ private:
     QTimer m_timer;
     qint64 m_last = 0;
     double m_readyAtLast = 0;
+    double m_readyAtStart = 0;
     qint64 m_worst = 0;
     qint64 m_worstAt = 0;
     int m_ticks = 0;
 };
 
-// The window answered all along: its timer ticked (at least every tenth tick came, so the loop ran
-// at all), and no tick came later than allowedMs().
+// The window answered all along: its timer ticked (at least every tenth tick of the time the thread
+// could run came, so the loop ran at all), and no tick came later than allowedMs().
 inline void expectWindowAnswered(WindowLateness& lateness, const std::string& what)
 {
     lateness.stop();
-    const qint64 span = lateness.elapsedMs();
+    const qint64 span = lateness.runnableMs();
     EXPECT_GE(lateness.ticks(), std::max<qint64>(1, span / (10 * WindowLateness::kTickMs)))
         << what << ": the window's loop hardly ran; " << lateness.describe();
     EXPECT_LT(static_cast<double>(lateness.worstMs()), WindowLateness::allowedMs()) << what << ": " << lateness.describe();

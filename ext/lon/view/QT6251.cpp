@@ -104,10 +104,7 @@ QT6251::~QT6251()
     if (m_regs && (transferBusy() || m_task.codeWordOpen())) {
         const int32_t closed = m_task.abandon(*m_regs);
         if (closed != 0)
-            reportLine(QStringLiteral("LON terminal Pos %1: the code word was not cleared (%2): the terminal's data "
-                                      "registers may still be open.")
-                           .arg(m_regs->position())
-                           .arg(comErrAnswerLost(closed) ? answerLostText(closed, 9) : comErrText(closed)));
+            reportLine(QStringLiteral("LON terminal Pos %1: %2").arg(m_regs->position()).arg(codeWordLeftText(closed)));
     }
 }
 
@@ -593,10 +590,17 @@ void QT6251::onTimer()
     if (slotsNotRead)
         LogMessage(slotTableAfterDownloadText(slot, LanguageHelper::current()), 0x0010);
     if (codeWordLeft)
-        LogMessage(QStringLiteral("attention, the code word was not cleared (%1): the terminal's data registers may still "
-                                  "be open.")
-                       .arg(comErrAnswerLost(*codeWordLeft) ? answerLostText(*codeWordLeft, 9) : comErrText(*codeWordLeft)),
-                   0x0011);
+        LogMessage(QStringLiteral("attention, ") + codeWordLeftText(*codeWordLeft), 0x0011);
+}
+
+QString QT6251::codeWordLeftText(int32_t code)
+{
+    if (comErrAnswerLost(code))
+        return QStringLiteral("whether the code word was cleared is not known (%1): the terminal's data registers may "
+                              "still be open.")
+            .arg(answerLostText(code, 9));
+    return QStringLiteral("the code word was not cleared (%1): the terminal's data registers may still be open.")
+        .arg(comErrText(code));
 }
 
 QString QT6251::slotTableAfterDownloadText(int slot, int32_t languageId)

@@ -51,6 +51,9 @@ public:
     static QString factorySettingsQuestion();
     // What the log says when a download was taken and the slot table could not be read after it.
     static QString slotTableAfterDownloadText(int slot, int32_t languageId);
+    // The code word left in R31 after its clearing failed (`code`): refused, it is still set; without
+    // an answer, whether it was cleared is not known.
+    static QString codeWordLeftText(int32_t code);
 
     // The log (flags: 0x0410 also shows the message box, 0x0001 with the error icon).
     void LogMessage(const QString& text, int flags = 0, bool stamped = true);

@@ -45,7 +45,6 @@ configLightControl::configLightControl(QWidget* parent) : DaliSubView(parent)
     lbl->setText(daliText(5037) + QLatin1Char(':'));
     txtLightLevel = make<QLineEdit>(direct, "txtLightLevel", 1440, 270, 615, 315);
     txtLightLevel->setAlignment(Qt::AlignRight);
-    txtLightLevel->setText(QStringLiteral("0"));
     m_levelBox.emplace(txtLightLevel, 0, 255);
     m_levelBox->setCaption([] { return daliText(5037) + QLatin1Char(':'); });
     make<QLabel>(direct, "lblLevelRange", 2160, 300, 1000, 255)->setText(QStringLiteral("[0...255]"));
@@ -59,7 +58,6 @@ configLightControl::configLightControl(QWidget* parent) : DaliSubView(parent)
     lblLightLevelPerCent = make<QLabel>(direct, "lblLightLevelPerCent", 3540, 720, 735, 285);
     lblLightLevelPerCent->setFrameShape(QFrame::Box);
     lblLightLevelPerCent->setAlignment(Qt::AlignRight | Qt::AlignVCenter);
-    lblLightLevelPerCent->setText(QStringLiteral("0"));
     make<QLabel>(direct, "lblPercentRange", 4320, 720, 1050, 255)->setText(QStringLiteral("[0%...100%]"));
 
     auto* indirect = make<CaptionFrame>(this, "fraIndirectLightControl", 0, 1560, 5415, 2535);
@@ -105,6 +103,9 @@ configLightControl::configLightControl(QWidget* parent) : DaliSubView(parent)
     m_levelBox->setCompanions(sliLightLevel, {lblLightLevelPerCent});
     m_levelBox->setOnTaken([this](int level) { levelTaken(level); });
     m_levelBox->setOnRefused([this] { showHeld(); });
+    // The page reads no level from the lamp: it opens with the level not known (an empty box, "?"
+    // and the slider disabled) until a level typed is sent.
+    showLamp();
     connect(txtLightLevel, &QLineEdit::textChanged, this, [this] { txtLightLevel_Change(); });
     connect(sliLightLevel, &QSlider::valueChanged, this, [this] { sliLightLevel_Change(); });
     connect(sendQuery, &QPushButton::clicked, this, [this] { btnSendQuery_Click(); });

@@ -358,8 +358,12 @@ bool TableEditorBase::WriteRegisters()
         }
     }
     // The protection is set again whatever happened before.
-    if (const int32_t set = guarded([&] { return m_service->WriteProtectionReq(dev, -1); }, why);
-        set != ComErrNo && mayBeOpen)
+    const int32_t set = guarded([&] { return m_service->WriteProtectionReq(dev, -1); }, why);
+    if (set == ComErrNo && lifted != ComErrNo && mayBeOpen)
+        // A lift that may have taken is followed by a protection known to be set: the controller is closed.
+        problems << pick(QStringLiteral("Der Schreibschutz wurde wieder gesetzt."),
+                         QStringLiteral("The write protection was set again."));
+    if (set != ComErrNo && mayBeOpen)
         problems << (comErrAnswerLost(set)
                          ? pick(QStringLiteral("Ob der Schreibschutz wieder gesetzt wurde, ist nicht bekannt: %1. Ist er es "
                                                "nicht, bleibt die Steuerung für Schreibzugriffe offen, bis sie neu startet."),

@@ -47,14 +47,14 @@ bool ExportReader::call(bool write, int channel, int page, int reg, int32_t valu
                         ExportCallFailure& failure)
 {
     if (!m_devCom) {
-        failure = {write, m_choice.position, channel, page, reg, QStringLiteral("offline")};
+        failure = {write, m_choice.position, channel, page, reg, QStringLiteral("offline"), ComErrNotSent};
         return false;
     }
     QString why;
     int32_t cell = value;
     const int32_t err = registerCall(m_devCom, write, m_choice.position, channel, reg, cell, why);
     if (err != ComErrNo) {
-        failure = {write, m_choice.position, channel, page, reg, why};
+        failure = {write, m_choice.position, channel, page, reg, why, err};
         return false;
     }
     if (read)

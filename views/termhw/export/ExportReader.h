@@ -28,6 +28,7 @@ struct ExportCallFailure {
     int page = 0;
     int reg = 0;
     QString reason;
+    int32_t code = 0;   // the call's error code (an answer lost: the write may have taken)
     // "Pos. 3, Kanal 2, Seite 1, Register 40: ComErrTimeout1" (English: "Position 3, channel 2, ...").
     QString text(bool german) const;
 };

@@ -431,9 +431,13 @@ void ExportScript::finishReading(ExportReader::State state)
     const bool german = !lang::isEnglish(m_languageId);
     QString restore;
     for (const ExportCallFailure& f : reader->restoreProblems()) {
+        // A setting back whose answer was lost may have taken: not known, not "not set back".
         restore += u'\n'
-            + pick(QStringLiteral("Register %1 wurde nicht zurückgesetzt: ").arg(f.reg),
-                   QStringLiteral("Register %1 was not set back: ").arg(f.reg))
+            + (comErrAnswerLost(f.code)
+                   ? pick(QStringLiteral("Ob Register %1 zurückgesetzt wurde, ist nicht bekannt: ").arg(f.reg),
+                          QStringLiteral("Whether register %1 was set back is not known: ").arg(f.reg))
+                   : pick(QStringLiteral("Register %1 wurde nicht zurückgesetzt: ").arg(f.reg),
+                          QStringLiteral("Register %1 was not set back: ").arg(f.reg)))
             + f.text(german);
     }
     const QString nothingWritten = noFileWritten();

@@ -547,7 +547,10 @@ void configQT2791::buildDriveTab(QWidget* tab)
     const char* pd[] = {"Status:", "Position:", "ExtStatus:", "Control:", "Velocity:", "ExtControl:"};
     for (int i = 0; i < 6; ++i) {
         make<QLabel>(data, QStringLiteral("lblPzD"), i, QLatin1String(pd[i]), 120, 120 + i * 300, 1300, 255);
-        make<QLabel>(data, QStringLiteral("lblPzDValue"), i, QStringLiteral("0x00"), 1500, 120 + i * 300, 1500, 255);
+        // The inputs (status, position, extended status) show nothing until a reading answers; the
+        // outputs show what the page sends.
+        make<QLabel>(data, QStringLiteral("lblPzDValue"), i, i < 3 ? QString() : QStringLiteral("0x00"), 1500,
+                     120 + i * 300, 1500, 255);
     }
     make<QCheckBox>(data, QStringLiteral("chkFormat"), -1, QStringLiteral("dezimal"), 3100, 120, 1400, 255);
     for (QLabel* l : {ctl<QLabel>(QStringLiteral("lblStatus"), 0), ctl<QLabel>(QStringLiteral("StatusLed"), 0)})
