@@ -157,6 +157,30 @@ TEST(Conversion, XmlSpecialCharactersAreWrittenAsEntities)
     EXPECT_TRUE(doc.loadXML(text));
 }
 
+// The text box shows a converted text with its lines ended by line feeds, a line longer than the
+// bound going on in a line of its own after each bound's worth of characters, and a character of two
+// code units never split.
+TEST(Conversion, TheShownTextBreaksOnlyLinesLongerThanTheBound)
+{
+    const QString pair = QString::fromUtf16(u"\U0001F600");
+    const struct {
+        const char* what;
+        QString converted;
+        QString shown;
+    } cases[] = {
+        {"line ends", QStringLiteral("ab\r\ncd\r\n\r\ne"), QStringLiteral("ab\ncd\n\ne")},
+        {"a line of the bound", QStringLiteral("abcd\r\nef"), QStringLiteral("abcd\nef")},
+        {"one longer", QStringLiteral("abcde\r\nf"), QStringLiteral("abcd\ne\nf")},
+        {"several bounds", QStringLiteral("abcdefghij"), QStringLiteral("abcd\nefgh\nij")},
+        {"a pair at the bound", QStringLiteral("abc") + pair + QStringLiteral("d"), QStringLiteral("abc") + pair + QStringLiteral("\nd")},
+        {"a lone carriage return", QStringLiteral("ab\rc"), QStringLiteral("ab\rc")},
+    };
+    for (const auto& c : cases) {
+        SCOPED_TRACE(c.what);
+        EXPECT_EQ(shownText(c.converted, 4), c.shown);
+    }
+}
+
 class ConversionDialog : public testing::Test {
 protected:
     void SetUp() override
@@ -503,6 +527,71 @@ TEST_F(ConversionDialog, ALongScriptIsConvertedAndShownWhileTheWindowAnswers)
     EXPECT_EQ(box->toPlainText(), QStringLiteral(" "));
     EXPECT_FALSE(box->isReadOnly());
     EXPECT_FALSE(progress->isVisible());
+}
+
+// One register of a large script can carry an offset of megabytes, copied as it stands into one
+// line: the filling put that line into the box in one piece, and the box laid it out and coloured it
+// whole (a 4 MB offset held the window for minutes, and each key typed into it as long). The box
+// shows such a line in lines of a bounded length: the window answers while it fills, at n characters
+// as at 4n, a key typed into the line costs what one into a short line does, and the saved file
+// keeps the offset whole.
+TEST_F(ConversionDialog, AnOffsetOfMegabytesIsShownInLinesOfABoundedLength)
+{
+    frmScript w;
+    w.resize(800, 600);
+    w.show();
+    auto* box = w.findChild<QTextEdit*>(QStringLiteral("richtxtInit"));
+    ASSERT_NE(box, nullptr);
+    // The characters the colouring marks, as many as the offset holds.
+    const auto offsetOf = [](int characters) { return QStringLiteral("=/").repeated(characters / 2); };
+    const auto scriptOf = [&](int characters) {
+        const QString path = m_dir.filePath(QStringLiteral("line%1.tsi").arg(characters));
+        QFile file(path);
+        if (file.open(QIODevice::WriteOnly))
+            file.write("[Initialisierung]\r\nInit1=" + offsetOf(characters).toLatin1() + ",1\r\n");
+        return path;
+    };
+    const test::GrowthBound bound(2000 * test::kTimeAllowance);
+    const test::Growth g = test::measureGrowth(
+        100000, scriptOf,
+        [&](const QString& path) {
+            test::WindowLateness lateness;
+            m_open = path;
+            w.cmdTSIOeffnen_Click();
+            ASSERT_TRUE(filled(w));
+            test::expectWindowAnswered(lateness, "while a script of one long line was converted and shown");
+        },
+        1);
+    test::expectLinear(g);
+
+    const QString converted = w.convertedText();
+    ASSERT_TRUE(converted.contains(QStringLiteral("<Offset>") + offsetOf(400000) + QStringLiteral("</Offset>")));
+    EXPECT_TRUE(box->toPlainText() == shownText(converted));
+    EXPECT_TRUE(box->toPlainText().remove(u'\n') == QString(converted).remove(QStringLiteral("\r\n"))) << "nothing but breaks added";
+    QTextBlock longest = box->document()->firstBlock();
+    for (QTextBlock b = box->document()->firstBlock(); b.isValid(); b = b.next()) {
+        if (b.length() > longest.length())
+            longest = b;
+    }
+    EXPECT_LE(longest.length() - 1, kLongestShownLine);
+
+    // Keys typed into the middle of the offset.
+    const QTextBlock middle = box->document()->findBlockByNumber(box->document()->blockCount() / 2);
+    ASSERT_GT(middle.length(), kLongestShownLine / 2) << middle.text().left(40).toStdString();
+    QTextCursor cursor(middle);
+    cursor.setPosition(middle.position() + middle.length() / 2);
+    box->setTextCursor(cursor);
+    box->setFocus();
+    const test::ThreadClock keys;
+    for (int i = 0; i < 20; ++i) {
+        QTest::keyClick(box, i % 2 ? Qt::Key_A : Qt::Key_Less);
+        QCoreApplication::processEvents();
+    }
+    EXPECT_LT(keys.elapsedMs() / 20, 20 * test::kTimeAllowance) << "a key typed into the long line";
+
+    m_save = m_dir.filePath(QStringLiteral("line.xml"));
+    w.cmdTSISpeichern_Click();
+    EXPECT_EQ(readFile(m_save), (converted + QStringLiteral("\r\n")).toUtf8()) << "the file keeps the line whole";
 }
 
 TEST_F(ConversionDialog, ShippedTerminalScriptConvertsToTheShippedXml)

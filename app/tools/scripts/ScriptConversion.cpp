@@ -74,6 +74,32 @@ QString scriptName(const QString& path)
     return point < 0 ? file : file.left(point);
 }
 
+QString shownText(const QString& converted, qsizetype longest)
+{
+    longest = std::max<qsizetype>(longest, 2);
+    QString shown;
+    shown.reserve(converted.size() + converted.size() / longest + 1);
+    qsizetype run = 0;   // characters of the line shown so far
+    const qsizetype size = converted.size();
+    for (qsizetype i = 0; i < size; ++i) {
+        const QChar c = converted[i];
+        if (c == u'\r' && i + 1 < size && converted[i + 1] == u'\n')
+            continue;
+        if (c == u'\n') {
+            shown += c;
+            run = 0;
+            continue;
+        }
+        if (run >= longest && !c.isLowSurrogate()) {
+            shown += u'\n';
+            run = 0;
+        }
+        shown += c;
+        ++run;
+    }
+    return shown;
+}
+
 QString convertTerminalScript(const IniProfile& ini, const QString& name, const QString& stamp)
 {
     return QStringLiteral("<!-- XML-syntax for terminal script init -->") + kCrLf

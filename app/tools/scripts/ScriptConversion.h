@@ -26,4 +26,14 @@ QString scriptName(const QString& path);
 QString convertTerminalScript(const IniProfile& ini, const QString& name, const QString& stamp);
 QString convertCouplerScript(const IniProfile& ini, const QString& name, const QString& stamp);
 
+// The longest line the conversion window's text box shows as one: an offset is copied as it stands,
+// so one register of a large file can make a line of megabytes, and a text box lays out and colours
+// a line whole (at every key typed into it, too), which grows with the line.
+inline constexpr qsizetype kLongestShownLine = 4096;
+
+// A converted text as the text box shows it: lines end in "\n", and a line longer than longest
+// characters goes on in a line of its own after every longest characters (never between the two
+// halves of a character). The saved file keeps the conversion as it is.
+QString shownText(const QString& converted, qsizetype longest = kLongestShownLine);
+
 } // namespace tvk::tools::scripts

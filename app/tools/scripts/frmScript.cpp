@@ -184,18 +184,21 @@ void frmScript::open(bool coupler)
     // Reading and converting grow with the file: they run beside the window.
     QString why;
     QString converted;
+    QString shown;
     const QString file = m_iniPath;
     wait::offWindowThread([&] {
         const IniProfile ini = IniProfile::fromFile(file, &why);
-        if (why.isEmpty())
+        if (why.isEmpty()) {
             converted = coupler ? convertCouplerScript(ini, name, stamp) : convertTerminalScript(ini, name, stamp);
+            shown = shownText(converted);
+        }
     });
     if (!why.isEmpty()) {
         forms::MsgBox::show(this, why, QString(), forms::MsgBox::Icon::Critical);
         return;
     }
     m_converted = converted;
-    startFill();
+    startFill(shown);
 }
 
 bool frmScript::filling() const
@@ -213,11 +216,13 @@ void frmScript::stopFill()
     m_richtxtInit->document()->setUndoRedoEnabled(true);
 }
 
-void frmScript::startFill()
+void frmScript::startFill(const QString& shown)
 {
     m_fillTimer->stop();
-    m_fillText = m_converted;
-    m_fillText.replace(QStringLiteral("\r\n"), QStringLiteral("\n"));
+    // The text as shownText gives it: a line of megabytes (one long offset) would be laid out and
+    // coloured in one piece, at every key typed into it too, so the box shows it in lines of a
+    // bounded length.
+    m_fillText = shown;
     m_fillAt = 0;
     // The pieces put in are no edits to undo, and nothing is typed in between.
     m_richtxtInit->document()->setUndoRedoEnabled(false);

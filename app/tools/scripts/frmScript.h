@@ -5,7 +5,8 @@
 // the text of the last conversion, whichever kind it was, to an XML file. It never touches a device.
 // Reading and converting a file (up to 16 MB) run beside the window; the text box is filled and
 // coloured in steps of a few milliseconds each, with their progress shown, and can be typed into once
-// it holds the whole text.
+// it holds the whole text. A line longer than kLongestShownLine is shown in several (the saved file
+// keeps it whole).
 #include <functional>
 #include <optional>
 #include <QDateTime>
@@ -59,7 +60,7 @@ private:
     void save(const QString& filter);
     QString saveTitle(const QString& filter) const;
     // Fills the text box with the conversion, a step at a time.
-    void startFill();
+    void startFill(const QString& shown);
     void fillStep();
     // Ends a filling under way (another file is opened): the box takes keys again.
     void stopFill();
