@@ -217,14 +217,6 @@ QString clampValue(const QString& property, const QString& value, Vertical* vert
     return out;
 }
 
-// A style sheet as it stands in the bounded page: the parser ends a sheet at the first "</", so one
-// written inside it (broken markup the parser took as the sheet's text) is escaped, as CSS reads "\/"
-// as "/"; else the rest of the sheet would be read as markup the bound never saw.
-QString sheetText(QString css)
-{
-    return css.replace(QStringLiteral("</"), QStringLiteral("<\\/"));
-}
-
 // Declarations ("name: value; ...") or a style sheet, every length within its bound.
 QString clampStyle(const QString& css, Vertical* vertical, double* largest)
 {
@@ -772,7 +764,7 @@ QString writeBounded(xmlNode* root, const HelpPage::Options& options, HelpPage::
                 if (!w.spend(sheetTextUnits(text)))
                     continue;
                 Vertical v;
-                w.out += sheetText(clampStyle(text, &v, nullptr));
+                w.out += clampStyle(text, &v, nullptr);
                 continue;
             }
             qsizetype run = w.run;
@@ -781,7 +773,7 @@ QString writeBounded(xmlNode* root, const HelpPage::Options& options, HelpPage::
                 continue;
             if (raw) {
                 Vertical v;
-                w.out += sheetText(clampStyle(text, &v, nullptr));
+                w.out += clampStyle(text, &v, nullptr);
             } else if (!inLines(node)) {
                 escapeInto(w.out, text, false);   // the window's title
             } else {
