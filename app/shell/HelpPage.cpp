@@ -217,6 +217,15 @@ QString clampValue(const QString& property, const QString& value, Vertical* vert
     return out;
 }
 
+// A style sheet as it stands in the bounded page: the parser ends a sheet at its end tag, so one that
+// the sheet's clamped text spells is escaped (CSS reads "\\/" as "/"); else the rest of the sheet would
+// be read as markup the bound never saw.
+QString sheetText(QString css)
+{
+    static const QRegularExpression endTag(QStringLiteral("</(?=style)"), QRegularExpression::CaseInsensitiveOption);
+    return css.replace(endTag, QStringLiteral("<\\/"));
+}
+
 // Declarations ("name: value; ...") or a style sheet, every length within its bound.
 QString clampStyle(const QString& css, Vertical* vertical, double* largest)
 {
@@ -764,7 +773,7 @@ QString writeBounded(xmlNode* root, const HelpPage::Options& options, HelpPage::
                 if (!w.spend(sheetTextUnits(text)))
                     continue;
                 Vertical v;
-                w.out += clampStyle(text, &v, nullptr);
+                w.out += sheetText(clampStyle(text, &v, nullptr));
                 continue;
             }
             qsizetype run = w.run;
@@ -773,7 +782,7 @@ QString writeBounded(xmlNode* root, const HelpPage::Options& options, HelpPage::
                 continue;
             if (raw) {
                 Vertical v;
-                w.out += clampStyle(text, &v, nullptr);
+                w.out += sheetText(clampStyle(text, &v, nullptr));
             } else if (!inLines(node)) {
                 escapeInto(w.out, text, false);   // the window's title
             } else {
