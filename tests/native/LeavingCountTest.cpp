@@ -55,7 +55,7 @@ protected:
     void viewPollingBehindTheGate()
     {
         m_view = std::make_unique<LeavingView>(*m_measure);
-        m_view->AddVariable(&m_output, 4, 0, 1, 16, 110, 1);
+        m_view->AddVariable(&m_output, 4, 0, 1, 16, 110, 1, DYN_CDispatcher::OnLeave::Zero);
         ASSERT_TRUE(m_view->RD_GoOnline(m_gate, 50));
         ASSERT_TRUE(QTest::qWaitFor([this] { return m_measure->current(); }, 5000)) << "the view reads";
         ASSERT_GT(m_sim->station().monitorLease().leftMs(), 0) << "under the lease";
@@ -78,15 +78,16 @@ protected:
 } // namespace
 
 // The view closes while a transfer waits at the silent station: its zeros and its give-back are still
-// queued when the port closes, and count as not answered. When they go out later they are not counted
+// queued when the port closes, and count as not sent. When they go out later they are not counted
 // again.
 TEST_F(LeavingCount, WhatIsStillQueuedWhenThePortClosesCountsAsUnansweredOnce)
 {
     ASSERT_NO_FATAL_FAILURE(viewPollingBehindTheGate());
     m_view.reset();
     const devcom::LeavingOutcome atClose = devcom::takeLeavingOutcome();
-    EXPECT_EQ(atClose.zerosUnanswered, 1);
-    EXPECT_EQ(atClose.giveBacksUnanswered, 1);
+    EXPECT_EQ(atClose.idleZeros.notSent, 1) << "nothing was switched on in the view";
+    EXPECT_EQ(atClose.giveBacks.notSent, 1);
+    EXPECT_FALSE(atClose.zeros.any());
     m_gate->open();
     ASSERT_TRUE(queueRunsDry());
     EXPECT_FALSE(devcom::takeLeavingOutcome().any()) << "counted again when they ended";
@@ -106,8 +107,8 @@ TEST_F(LeavingCount, WhileThePortStaysOpenWhatEndedUnansweredIsToldAsItEnds)
     ASSERT_TRUE(queueRunsDry());
     EXPECT_EQ(heard, 1);
     const devcom::LeavingOutcome ended = devcom::takeEndedLeavingOutcome();
-    EXPECT_EQ(ended.zerosUnanswered, 1);
-    EXPECT_EQ(ended.giveBacksUnanswered, 1);
+    EXPECT_EQ(ended.idleZeros.unanswered, 1);
+    EXPECT_EQ(ended.giveBacks.unanswered + ended.giveBacks.notSent, 1);
     EXPECT_FALSE(devcom::takeEndedLeavingOutcome().any());
     EXPECT_FALSE(devcom::takeLeavingOutcome().any()) << "told again at the port's close";
 }

@@ -168,8 +168,8 @@ TEST_F(PanelStall, KeyWritesLeftByTheClosingDeviceMapAreCounted)
     QTest::mouseClick(key, Qt::LeftButton);
     m_view.reset();
     const devcom::LeavingOutcome left = devcom::takeLeavingOutcome();
-    EXPECT_GE(left.keysUnanswered, 1) << "the key's writes the map left went uncounted";
-    EXPECT_EQ(left.zerosUnanswered + left.giveBacksUnanswered + left.stopsUnanswered, 0);
+    EXPECT_GE(left.keys.notSent, 1) << "the key's writes the map left went uncounted";
+    EXPECT_FALSE(left.zeros.any() || left.idleZeros.any() || left.giveBacks.any() || left.stops.any());
 }
 
 // The device map opened while the panel does not answer (its opening and its first poll lose their
