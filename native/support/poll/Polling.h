@@ -224,7 +224,8 @@ private:
     // Zeroes the watch's outputs that switch something and no other view drives, for a consumer that
     // switches outputs (nothing for one that only shows them); done hears each write. What the zeros
     // became is noted for the log-out's report (platform/devcom/QueuedTransfers.h), as zeros of outputs
-    // switched on through the view when a write of it switched one on since the last leave.
+    // switched on through the view while a write of it switched one on that no answered leave's zeros
+    // have switched off since.
     void zero(const DYN_CWatch& watch, const std::function<void(int)>& done = {});
     // The bits of the register that other running views of the station, whose consumers switch
     // outputs, zero as they leave (they drive them).
