@@ -62,8 +62,9 @@ bool ChangedValues::change(const std::vector<StationLog::Read>& reads)
                 QStringList turned;
                 for (int v : values)
                     turned << QString::number(~v & 0xFFFF);
-                if (m_sim.command(QStringLiteral("poke %1 %2 %3 %4").arg(read.position).arg(read.table).arg(reg).arg(turned.join(u' ')))
-                        .startsWith(QLatin1String("ok"))) {
+                const QString poke =
+                    QStringLiteral("poke %1 %2 %3 %4").arg(read.position).arg(read.table).arg(reg).arg(turned.join(u' '));
+                if (m_sim.command(poke).startsWith(QLatin1String("ok"))) {
                     m_changed.push_back({read.position, read.table, reg, std::vector<int>(values.begin(), values.end())});
                     for (int r = reg; r < last; ++r)
                         done.emplace(read.position, read.table, r);

@@ -368,7 +368,8 @@ qint64 ViewWalk::latenessInAStall(int ms)
     return lateness.worstMs();
 }
 
-bool ViewWalk::leaveTyped(QTreeWidgetItem* entry, const std::pair<const char*, ViewStep>* state, Way way, int kind, int which, int& kinds, std::optional<walk::Snapshot>* read)
+bool ViewWalk::leaveTyped(QTreeWidgetItem* entry, const std::pair<const char*, ViewStep>* state, Way way, int kind,
+                          int which, int& kinds, std::optional<walk::Snapshot>* read)
 {
     const QString progId = progIdOf(entry);
     const QString at = where(entry, state ? state->first : nullptr);
@@ -484,8 +485,10 @@ QWidget* ViewWalk::openWithoutAnAnswer(QTreeWidgetItem* entry, QPointer<QMdiSubW
     WindowLateness lateness;
     QWidget* view = open(entry, sub);
     lateness.stop();
-    if (stalled && static_cast<double>(lateness.worstMs()) >= WindowLateness::allowedMs() + (kind.queued || kind.live ? 0 : kLostAnswerTimeoutMs))
-        m_failures << where(entry) + QStringLiteral(": opening while the station stalls, ") + QString::fromStdString(lateness.describe());
+    const double bound = WindowLateness::allowedMs() + (kind.queued || kind.live ? 0 : kLostAnswerTimeoutMs);
+    if (stalled && static_cast<double>(lateness.worstMs()) >= bound)
+        m_failures << where(entry) + QStringLiteral(": opening while the station stalls, ")
+                          + QString::fromStdString(lateness.describe());
     // A view whose requests go off the window's thread is seen once their time-out has run out;
     // any other one has waited for it as it opened.
     if (stalled && (kind.live || kind.queued))

@@ -76,7 +76,8 @@ private:
 };
 
 // A box is answered as a careful user does: No or Cancel where it asks, else OK.
-std::optional<forms::MsgBox::Result> carefulAnswer(const QString&, const QString&, forms::MsgBox::Icon, forms::MsgBox::Buttons buttons);
+std::optional<forms::MsgBox::Result> carefulAnswer(const QString&, const QString&, forms::MsgBox::Icon,
+                                                   forms::MsgBox::Buttons buttons);
 // What was typed, for a failure's message.
 QString typedText(const QList<QPair<Field, QString>>& typed);
 
