@@ -22,6 +22,10 @@
 // window's thread. What was read is shown, what was not is blank and greyed, the state line says
 // where reading stopped and the report box hears it; Apply then writes nothing and reads again,
 // and what the user had typed or chosen stands on over what is read.
+//
+// One class in four files: HwPageBase.cpp (opening, language, state line, buttons), HwPageForm.cpp
+// (the form), HwPageEntries.cpp (controls and the entries made in them) and HwPageRegisters.cpp
+// (device access, the page read into its controls and written back).
 #include <array>
 #include <cstdint>
 #include <map>
