@@ -281,8 +281,22 @@ void HwPageBase::cmdApply_Click()
     if (!confirmApply())
         return;
     m_writeProblems.clear();
+    // The first answer lost (or request not sent) stops the Transfer: nothing more goes out but the
+    // close of the bracket, and nothing is read back, so the fields keep what was typed.
+    m_writing = true;
+    m_writeStopped = false;
     ViewToData();
-    if (m_map.readBack)
+    m_writing = false;
+    if (m_writeStopped)
+        m_writeProblems << (m_map.readBack ? pick(QStringLiteral("Nichts wurde zurückgelesen, die Klemme antwortet nicht. "),
+                                                  QStringLiteral("Nothing was read back, the terminal does not answer. "))
+                                           : pick(QStringLiteral("Die Klemme antwortet nicht. "),
+                                                  QStringLiteral("The terminal does not answer. ")))
+                + pick(QStringLiteral("Die Felder behalten, was Sie eingegeben haben; was die Klemme jetzt hält, ist erst nach "
+                                      "dem nächsten Lesen bekannt."),
+                       QStringLiteral("The fields keep what you entered; what the terminal holds now is known only once it is "
+                                      "read again."));
+    else if (m_map.readBack)
         DataToView();
     afterApply();
     if (!m_writeProblems.isEmpty()) {

@@ -65,9 +65,17 @@ bool HwPageBase::noteLostRead(int32_t err)
     return true;
 }
 
+void HwPageBase::noteLostWrite(int32_t err)
+{
+    // The terminal does not answer: every further request of the Transfer would wait out its own
+    // time-out.
+    if (m_writing && (comErrAnswerLost(err) || comErrNotSent(err)))
+        m_writeStopped = true;
+}
+
 bool HwPageBase::readRegister(int channel, int reg, int32_t& value)
 {
-    if (m_reading && m_readStopped)
+    if ((m_reading && m_readStopped) || (m_writing && m_writeStopped))
         return false;
     QString why;
     const int32_t err = deviceCall(false, channel, reg, value, why);
@@ -75,12 +83,13 @@ bool HwPageBase::readRegister(int channel, int reg, int32_t& value)
         return true;
     m_readProblems << pick(QStringLiteral("R%1 nicht gelesen (%2)"), QStringLiteral("R%1 not read (%2)")).arg(reg).arg(why);
     noteLostRead(err);
+    noteLostWrite(err);
     return false;
 }
 
 bool HwPageBase::readRegisterAt(int position, int channel, int reg, int32_t& value)
 {
-    if (m_reading && m_readStopped)
+    if ((m_reading && m_readStopped) || (m_writing && m_writeStopped))
         return false;
     QString why;
     const int32_t err = callAt(false, position, channel, reg, value, why);
@@ -92,19 +101,25 @@ bool HwPageBase::readRegisterAt(int position, int channel, int reg, int32_t& val
                               .arg(reg)
                               .arg(why);
         noteLostRead(err);
+        noteLostWrite(err);
     }
     return false;
 }
 
 bool HwPageBase::writeRegister(int channel, int reg, int32_t value)
 {
-    // While the page opens, a write (a selection before a read) after a lost answer asks nothing.
-    if (m_opening && m_readStopped)
+    // While the page opens, a write (a selection before a read) after a lost answer asks nothing;
+    // in a Transfer that a lost answer stopped, only the close of a bracket (R31 <- 0) goes out, as
+    // a code word sent may have been taken.
+    const bool close = reg == family::kRegCodeWord && value == 0;
+    if ((m_opening && m_readStopped) || (m_writing && m_writeStopped && !close))
         return false;
     QString why;
     const int32_t err = deviceCall(true, channel, reg, value, why);
     if (err != ComErrNo && m_opening)
         noteLostRead(err);
+    if (err != ComErrNo)
+        noteLostWrite(err);
     if (err == ComErrNo)
         return true;
     m_lastWriteError = err;
@@ -245,6 +260,13 @@ void HwPageBase::ViewToData()
 void HwPageBase::writeBlock(const std::vector<int>& channels)
 {
     for (int ch : channels) {
+        if (m_writeStopped) {
+            // The terminal does not answer: the channels after the one it stopped at are not written.
+            m_writeProblems << pick(QStringLiteral("Kanal %1: nicht geschrieben, die Klemme antwortet nicht."),
+                                    QStringLiteral("Channel %1: not written, the terminal does not answer."))
+                                   .arg(ch + 1);
+            continue;
+        }
         // Without the code word taken the terminal takes none of the registers behind it (it may
         // acknowledge them all the same): they are not written, and the bracket is closed in case
         // a code word whose answer was lost opened it.
@@ -260,25 +282,50 @@ void HwPageBase::writeBlock(const std::vector<int>& channels)
         afterCodeWord(ch);
         int inBlockCount = 0;
         int failed = 0;
+        int notAsked = 0;
+        int firstNotAsked = -1;
+        int stoppedAt = -1;   // the register whose answer was lost
         for (int reg = family::kRegFeature; reg <= m_map.lastRegister; ++reg) {
             if (!inBlock(reg))
                 continue;
             ++inBlockCount;
-            if (!writeRegister(ch, reg, cell(reg) & 0xFFFF))
+            if (m_writeStopped) {
+                ++notAsked;
+                if (firstNotAsked < 0)
+                    firstNotAsked = reg;
+                continue;
+            }
+            if (!writeRegister(ch, reg, cell(reg) & 0xFFFF)) {
                 ++failed;
+                if (m_writeStopped)
+                    stoppedAt = reg;
+            }
         }
         writesAfterRegisters(ch);
         const bool closed = writeRegister(ch, family::kRegCodeWord, 0);
+        if (notAsked > 0)
+            m_writeProblems << pick(QStringLiteral("Kanal %1: die Klemme antwortet nicht; R%2..R%3 wurden nicht geschrieben."),
+                                    QStringLiteral("Channel %1: the terminal does not answer; R%2..R%3 were not written."))
+                                   .arg(ch + 1)
+                                   .arg(firstNotAsked)
+                                   .arg(m_map.lastRegister);
         // What the lines of the registers that failed leave unsaid: the others were written, and a
         // bracket not closed may leave the registers open.
-        if (failed > 0 && failed < inBlockCount)
-            m_writeProblems << pick(QStringLiteral("Kanal %1: die übrigen Register R%2..R%3 wurden geschrieben."),
-                                    QStringLiteral("Channel %1: the other registers R%2..R%3 were written."))
-                                   .arg(ch + 1)
-                                   .arg(family::kRegFeature)
-                                   .arg(m_map.lastRegister);
+        if (failed > 0 && failed + notAsked < inBlockCount) {
+            if (stoppedAt >= 0)
+                m_writeProblems << pick(QStringLiteral("Kanal %1: die übrigen Register vor R%2 wurden geschrieben."),
+                                        QStringLiteral("Channel %1: the other registers before R%2 were written."))
+                                       .arg(ch + 1)
+                                       .arg(stoppedAt);
+            else
+                m_writeProblems << pick(QStringLiteral("Kanal %1: die übrigen Register R%2..R%3 wurden geschrieben."),
+                                        QStringLiteral("Channel %1: the other registers R%2..R%3 were written."))
+                                       .arg(ch + 1)
+                                       .arg(family::kRegFeature)
+                                       .arg(m_map.lastRegister);
+        }
         if (!closed) {
-            if (failed == 0)
+            if (failed == 0 && notAsked == 0)
                 m_writeProblems << pick(QStringLiteral("Kanal %1: die Register R%2..R%3 wurden geschrieben."),
                                         QStringLiteral("Channel %1: the registers R%2..R%3 were written."))
                                        .arg(ch + 1)
