@@ -644,7 +644,10 @@ TEST_F(IoLinkView, AScanAndTheCatalogueOverALargeIoddFolderDoNotHoldTheWindow)
 
 // A port's Parameter page put every variable of its IODD into its tree on the window's thread
 // (24,400 variables held it 0.57 s, End in a tree of 64,000 0.46 s): the tree fills in steps beside
-// which the window answers, and its last row is reached at once, at n variables as at 4n.
+// which the window answers, and its last row is reached at once, at n variables as at 4n. Each step
+// ends when its time is up, and no layout of the tree measures its rows again (under a sanitizer
+// that held the window half a second): the column is as wide as the longest name, far down the
+// tree, once the tree is filled.
 TEST_F(IoLinkView, AParameterPageOfManyVariablesFillsWhileTheWindowAnswers)
 {
     iolink::GxExtPP* view = open(m_node);
@@ -657,14 +660,18 @@ TEST_F(IoLinkView, AParameterPageOfManyVariablesFillsWhileTheWindowAnswers)
         QString variables;
         for (int i = 0; i < count; ++i)
             variables += QStringLiteral("<Variable id=\"V_Many%1\" index=\"%2\" accessRights=\"rw\"><Datatype "
-                                        "xsi:type=\"UIntegerT\" bitLength=\"8\"/><Name textId=\"TI_Status\"/></Variable>\n")
+                                        "xsi:type=\"UIntegerT\" bitLength=\"8\"/><Name textId=\"%3\"/></Variable>\n")
                              .arg(i)
-                             .arg(0x100 + i % 0xFE00);
+                             .arg(0x100 + i % 0xFE00)
+                             .arg(i == count - 1 ? QStringLiteral("TI_Longest") : QStringLiteral("TI_Status"));
         if (!previous.isEmpty())
             ASSERT_TRUE(QFile::remove(folder + previous));
         previous = QStringLiteral("many%1.xml").arg(count);
         installEdited(QStringLiteral("sensor-v101.xml"), previous,
-                      {{QStringLiteral("<VariableCollection>"), QStringLiteral("<VariableCollection>") + variables}});
+                      {{QStringLiteral("<VariableCollection>"), QStringLiteral("<VariableCollection>") + variables},
+                       {QStringLiteral("<PrimaryLanguage xml:lang=\"en\">"),
+                        QStringLiteral("<PrimaryLanguage xml:lang=\"en\"><Text id=\"TI_Longest\" value=\"The status of the "
+                                       "sensor with the longest name of all its variables\"/>")}});
         control(general, "cmdScan")->click();
         const size_t described = view->master().ports[0].variables.size();
         ASSERT_GE(described, size_t(count)) << "completed from its description file";
@@ -676,6 +683,12 @@ TEST_F(IoLinkView, AParameterPageOfManyVariablesFillsWhileTheWindowAnswers)
         ASSERT_TRUE(QTest::qWaitFor([page] { return !page->buildingTree(); }, 60000));
         auto* tree = control<QTreeWidget>(page, "treeVariables");
         ASSERT_EQ(size_t(tree->topLevelItemCount()), described) << "every variable, in the file's order";
+        const QList<QTreeWidgetItem*> found = tree->findItems(QStringLiteral("longest name of all its variables"), Qt::MatchEndsWith);
+        ASSERT_EQ(found.size(), 1);
+        QTreeWidgetItem* longest = found.front();
+        ASSERT_GT(tree->indexOfTopLevelItem(longest), 1000) << "far down the tree";
+        EXPECT_GE(tree->columnWidth(0), tree->fontMetrics().horizontalAdvance(longest->text(0)) + tree->indentation())
+            << "the longest name is not shown whole";
         QTreeWidgetItem* last = tree->topLevelItem(tree->topLevelItemCount() - 1);
         tree->scrollToBottom();
         tree->setCurrentItem(last);
