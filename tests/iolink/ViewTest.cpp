@@ -1302,7 +1302,10 @@ TEST_F(IoLinkView, TheBusCodeAfterAWriteWithoutAnswerIsReadAgain)
         dev().clearFailures();
         ASSERT_EQ(terminal().pages[2][0], c.taken) << "taken, though not answered";
         ASSERT_EQ(m_messages.texts().size(), 1);
-        EXPECT_TRUE(m_messages.texts()[0].endsWith(QStringLiteral("the code is read again before the next change.")))
+        EXPECT_TRUE(m_messages.texts()[0].contains(QStringLiteral("the code is read again before the next change.")))
+            << m_messages.texts()[0].toStdString();
+        // The ports that optimized Mode wrote are said to be written.
+        EXPECT_EQ(m_messages.texts()[0].endsWith(QStringLiteral(" Port1, Port2, Port3, Port4 written whole.")), c.r32Before == 4)
             << m_messages.texts()[0].toStdString();
         EXPECT_EQ(fix14->checkState(), Qt::PartiallyChecked) << "the code is not known";
 
@@ -1434,6 +1437,46 @@ TEST_F(IoLinkView, TheParameterLogShowsItsNewestLine)
     const QPoint bottom(4, log->viewport()->height() - 4);
     EXPECT_EQ(log->cursorForPosition(bottom).block().blockNumber(), last.blockNumber()) << "the newest line is in sight";
     m_doc->hide();
+}
+
+// A refusal box is titled in the interface's language, as its text is: "Fehler" over the German
+// refusals of a value in the parameter list, of the settings page's cycle time and of the create
+// dialog's fields ("Error" stood over them), "Error" in English.
+TEST_F(IoLinkView, ARefusalIsTitledInTheInterfacesLanguage)
+{
+    iolink::GxExtPP* view = open(m_node);
+    ASSERT_NE(view, nullptr);
+    int32_t primary = 0;
+    int32_t sub = 0;
+    LanguageHelper().GetThreadLanguage(primary, sub);
+    for (const auto& [language, title] : {std::pair{7, "Fehler"}, std::pair{9, "Error"}}) {
+        SCOPED_TRACE(language);
+        LanguageHelper().SetThreadLanguage(language, 1);
+        iolink::dlgIOLinkParameter* page = nullptr;
+        ASSERT_NO_FATAL_FAILURE(showRecordRead(view, page));
+        const auto told = [&, title = title](const char* what) {
+            ASSERT_FALSE(m_messages.messages().isEmpty()) << what;
+            EXPECT_EQ(m_messages.messages().back().title, QLatin1String(title)) << what << ": " << m_messages.messages().back().text.toStdString();
+        };
+        m_messages.clear();
+        ASSERT_NO_FATAL_FAILURE(enterInList(page, valueRow(control<QTreeWidget>(page, "lstItems")), QStringLiteral("abc")));
+        told("the parameter list");
+
+        view->showPage(QStringLiteral("Port1::Settings"));
+        QWidget* settings = view->page(QStringLiteral("Port1::Settings"));
+        m_messages.clear();
+        control<QLineEdit>(settings, "txtCycleTime")->setText(QStringLiteral("abc"));
+        control(settings, "cmdSetCycleTime")->click();
+        told("the cycle time");
+
+        iolink::dlgCreateDevice create;
+        create.show();
+        m_messages.clear();
+        create.findChild<QLineEdit*>(QStringLiteral("txtPdOut"))->setText(QStringLiteral("8 bit"));
+        create.findChild<QPushButton*>(QStringLiteral("cmdOK"))->click();
+        told("the create dialog");
+    }
+    LanguageHelper().SetThreadLanguage(primary, sub);
 }
 
 // The catalogue's dialogs said "Abbrechen" on an English interface as well: their Cancel is the

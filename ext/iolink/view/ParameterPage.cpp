@@ -602,7 +602,7 @@ bool dlgIOLinkParameter::commitEdit()
     if (!result.error.isEmpty()) {
         // Refused: the editor stays open with what was typed, to be corrected or left with Esc.
         QPointer<QLineEdit> edit = m_edit;
-        forms::MsgBox::show(this, result.error, QStringLiteral("Error"), forms::MsgBox::Icon::Exclamation);
+        forms::MsgBox::show(this, result.error, refusalTitle(), forms::MsgBox::Icon::Exclamation);
         if (edit) {
             edit->setFocus();
             edit->selectAll();
