@@ -275,6 +275,54 @@ TEST_P(StepperLiveLine, ATransferInAStallKeepsWhatWasTypedAndAsksNoFurther)
     EXPECT_EQ(m_sim->peek(1, 0, family::kRegCodeWord), 0);
 }
 
+// The line falls silent part way through a Transfer of "12" in "min. Geschwindigkeit" (the code
+// word answered, then the page select, a register of the current table or the target positions
+// lost): the Transfer asks nothing after that first lost answer but the close of the bracket, reads
+// nothing back, holds the window at no time, and the field keeps the 12, which the next Transfer
+// writes once the station answers again.
+TEST_P(StepperLiveLine, ATransferWhoseLineFallsSilentPartWayStopsAtItsFirstLostAnswer)
+{
+    ASSERT_NO_FATAL_FAILURE(open());
+    ctl<QTabWidget>(QStringLiteral("SSTab"))->setCurrentIndex(0);
+    QTest::qWait(kTimeoutMs);
+    type(QStringLiteral("lblRegValue_38"), QStringLiteral("12"));
+    // Answered before the silence: the code word; it, the page select R4 = 1 and five registers of
+    // the current table; those and the rest of the table and R4 = 2.
+    for (const int answered : {1, 7, 19}) {
+        SCOPED_TRACE(answered);
+        ASSERT_TRUE(m_sim->command(QStringLiteral("fault noanswer after %1").arg(answered)).startsWith(QLatin1String("ok")));
+        const qint64 pressed = m_noting->now();
+        WindowLateness lateness;
+        ThreadClock transfer;
+        click(QStringLiteral("cmdApply"));
+        const qint64 took = qint64(transfer.elapsedMs());
+        expectWindowAnswered(lateness, "while Transfer ran");
+        ASSERT_TRUE(m_sim->command(QStringLiteral("fault none")).startsWith(QLatin1String("ok")));
+        EXPECT_LT(static_cast<double>(took), 3 * kTimeoutMs * kTimeAllowance) << "the Transfer took " << took << " ms";
+        std::vector<std::string> after;   // what went out from the first lost answer on
+        int before = 0;
+        for (const auto& r : m_noting->since(pressed)) {
+            if (!r.pageRegister())
+                continue;
+            if (after.empty() && r.code == ComErrNo)
+                ++before;
+            else
+                after.push_back((r.write ? "w" : "r") + std::to_string(r.first) + (r.cells.empty() ? "" : "=" + std::to_string(r.cells[0])));
+        }
+        EXPECT_EQ(before, answered);
+        ASSERT_EQ(after.size(), 2u) << "asked after the first lost answer: " << ::testing::PrintToString(after);
+        EXPECT_EQ(after.back(), "w31=0") << "the bracket closed";
+        EXPECT_EQ(text(QStringLiteral("lblRegValue_38")), QStringLiteral("12"));
+        const QString told = reports().join(QLatin1Char('\n'));
+        EXPECT_TRUE(told.contains(QStringLiteral("Die Felder behalten, was Sie eingegeben haben"))) << told.toStdString();
+        // The station's late answers, if any, are over before the next case.
+        QTest::qWait(kTimeoutMs);
+    }
+    click(QStringLiteral("cmdApply"));
+    EXPECT_EQ(m_sim->peek(1, 0, 38), 12) << reports().join(QLatin1Char('\n')).toStdString();
+    EXPECT_EQ(text(QStringLiteral("lblRegValue_38")), QStringLiteral("12"));
+}
+
 // The station stalls for 3 s with the tab live, and the lease falls due during it: one lease request
 // goes out, and until the station answers again the page only asks (reads), so no heap of lease
 // requests waits at the station to be carried out once it goes on. Then the lease is held again.
