@@ -393,16 +393,22 @@ void TermViewBase::showImage()
 {
     if (m_online && !m_windowRead && m_registerCount > 0 && greysUnreadWindow()) {
         showNotRead(m_frame0);
-        m_shown = EntrySnapshot::of(m_frame0);
+        noteShown();
         return;
     }
     showRead(m_frame0);
     DataToView();
-    m_shown = EntrySnapshot::of(m_frame0);
+    noteShown();
     if (!m_typed.empty()) {
         m_typed.showAgain();
         m_typed = EntrySnapshot();
     }
+}
+
+void TermViewBase::noteShown()
+{
+    m_shown = EntrySnapshot::of(m_frame0);
+    noteShownTexts(this);
 }
 
 bool TermViewBase::keepTyped()

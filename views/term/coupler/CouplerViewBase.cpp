@@ -254,12 +254,12 @@ void CouplerViewBase::showImage()
 {
     if (m_online && !m_windowRead && greysUnreadWindow()) {
         showNotRead(m_frame0);
-        m_shown = EntrySnapshot::of(m_frame0);
+        noteShown();
         return;
     }
     showRead(m_frame0);
     DataToView();
-    m_shown = EntrySnapshot::of(m_frame0);
+    noteShown();
     if (m_windowRead && !m_typed.empty()) {
         m_typed.showAgain();
         m_typed = EntrySnapshot();
@@ -269,6 +269,7 @@ void CouplerViewBase::showImage()
 void CouplerViewBase::noteShown()
 {
     m_shown = EntrySnapshot::of(m_frame0);
+    noteShownTexts(this);
 }
 
 bool CouplerViewBase::keepTyped()

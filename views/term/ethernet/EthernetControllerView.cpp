@@ -488,10 +488,12 @@ void EthernetControllerView::afterRebootWait(const QString& statusBefore, bool w
 {
     ReadRegisters();
     DataToView();
+    noteShown();
     if (written && needsSecondWait(statusBefore)) {
         startWait([this] {
             ReadRegisters();
             DataToView();
+            noteShown();
             finishApply();
         });
         return;
