@@ -30,6 +30,7 @@ constexpr int kStateTable = 121;
 constexpr int kProfiNetTable = 122;
 constexpr int kCouplerNameFirst = 4;
 constexpr int kCouplerNameRegs = 10;       // written: 19 characters and a 0 (m_name)
+constexpr int32_t kSettingsWritten = 39;   // R0..R38
 constexpr int kNameShownRegs = 11;  // shown: R4..R14
 constexpr int32_t kSpeedBit = 0x2000;
 constexpr int32_t kAnegBit = 0x1000;
@@ -301,6 +302,11 @@ QVariant clsSpecificHV9550::RefreshData(xml::Node& objDeviceNode, DevComPtr& obj
     fitControlsToText();
     noteShown();
     return result;
+}
+
+int32_t clsSpecificHV9550::writeCount() const
+{
+    return std::min(registerCount(), kSettingsWritten);
 }
 
 // --- Display ---------------------------------------------------------------------------------
