@@ -232,6 +232,7 @@ TEST_F(EthernetCouplerTest, HV9853InDhcpKeepsTheStoredAddressAndShowsItsProfiNet
     apply();
     EXPECT_EQ(reg(0), 0xA8C0);
     EXPECT_EQ(reg(1), 0x1401);
+    EXPECT_EQ(text(QStringLiteral("txtLastIpAddress")), QStringLiteral("20")) << "the same number as before Apply";
 
     // Still obtaining the address: the stored fields stay, the ones in use are blank and grey.
     pokeTable(121, 0, 0);
