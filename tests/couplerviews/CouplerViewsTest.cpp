@@ -402,6 +402,54 @@ TEST_F(CouplerViewsTest, EntriesThatCannotBeTakenAreRefusedByName)
     }
 }
 
+// The arrows of every spin box of the HV3580 step to values Apply takes: the watchdog factor's field,
+// which shows seconds, steps from one register value to the next (1 s, then 1,21 s), also from
+// seconds typed between two steps.
+TEST_F(CouplerViewsTest, Profibus3580SpinArrowsStepToValuesApplyTakes)
+{
+    const std::vector<uint16_t> in{0x0001, 20, 128, 100, 32, 24, 100, 10, 3, 0, 0, 0, 0, 0, 40, 0};
+    for (int i = 0; i < 10; ++i) {
+        for (const char* arrow : {"upButton", "downButton"}) {
+            SCOPED_TRACE(std::to_string(i) + " " + arrow);
+            station(3580);
+            pokeAll(in);
+            CouplerOpening o;
+            o.progId = QStringLiteral("TvkTerm.clsSpecificHV3580");
+            o.deviceName = QStringLiteral("HV3580-0000");
+            open(o);
+            auto* spin = ctl<QWidget>(QStringLiteral("RegUpDown_%1").arg(i));
+            auto* button = spin->findChild<QAbstractButton*>(QLatin1String(arrow));
+            ASSERT_TRUE(button);
+            const QString before = text(QStringLiteral("editReg_%1").arg(i));
+            for (int k = 0; k < 3; ++k)
+                button->click();
+            const QString after = text(QStringLiteral("editReg_%1").arg(i));
+            forms::ScopedMsgBoxAnswer answers{forms::MsgBox::Result::No};
+            apply();
+            EXPECT_EQ(answers.texts(), QStringList{QStringLiteral("Reboot um Einstellungen zu übernehmen ?")})
+                << before.toStdString() << " -> " << after.toStdString();
+            if (i == 7) {
+                EXPECT_EQ(after, QLatin1String(*arrow == 'u' ? "1,69" : "0,49"));
+                EXPECT_EQ(reg(7), *arrow == 'u' ? 13 : 7);
+            }
+        }
+    }
+    // Seconds typed between two steps: the arrow goes on from the nearest (5 s lies nearest 22).
+    station(3580);
+    pokeAll(in);
+    CouplerOpening o;
+    o.progId = QStringLiteral("TvkTerm.clsSpecificHV3580");
+    o.deviceName = QStringLiteral("HV3580-0000");
+    open(o);
+    typeOver(ctl<QLineEdit>(QStringLiteral("editReg_7")), QStringLiteral("5"));
+    ctl<QWidget>(QStringLiteral("RegUpDown_7"))->findChild<QAbstractButton*>(QStringLiteral("upButton"))->click();
+    EXPECT_EQ(text(QStringLiteral("editReg_7")), QStringLiteral("5,29"));
+    forms::ScopedMsgBoxAnswer answers{forms::MsgBox::Result::No};
+    apply();
+    EXPECT_EQ(answers.texts().size(), 1);
+    EXPECT_EQ(reg(7), 23);
+}
+
 // A number typed key by key into a coupler view: a register that holds the number typed takes a
 // whole number, and a fraction is refused by name, text and range with nothing written; an emptied
 // field shows its value again and Apply goes on, writing that value unchanged, with the state line
