@@ -27,6 +27,7 @@
 #include "viewkit/RegisterEntry.h"
 #include "viewkit/ScrolledWindow.h"
 #include "viewkit/ShownTexts.h"
+#include "viewkit/UnknownCodes.h"
 #include "viewkit/WriteProblem.h"
 #include "views/term/base/TermStrings.h"
 
@@ -409,6 +410,9 @@ void TermViewBase::noteShown()
 {
     m_shown = EntrySnapshot::of(m_frame0);
     noteShownTexts(this);
+    // A code a list or a group shows without an entry of its own is said where the user looks.
+    m_codeNotes = m_online && m_windowRead ? unknownCodeNotes(m_frame0, m_languageId) : QStringList();
+    showDeviceState();
 }
 
 bool TermViewBase::keepTyped()
@@ -559,7 +563,7 @@ bool TermViewBase::allChannelsTicked() const
 
 void TermViewBase::showDeviceState()
 {
-    tvk::showDeviceState(m_lblDeviceState, (m_readProblems + m_keptNotes).join(QStringLiteral("; ")));
+    tvk::showDeviceState(m_lblDeviceState, (m_readProblems + m_keptNotes + m_codeNotes).join(QStringLiteral("; ")));
 }
 
 // --- Buttons ---------------------------------------------------------------------------------

@@ -257,6 +257,7 @@ private:
     bool m_windowRead = false;
     QStringList m_readProblems;
     QStringList m_keptNotes;   // the emptied fields of the last Apply and the values that stayed
+    QStringList m_codeNotes;   // the lists and options that show a code they have no entry for
 
     QGroupBox* m_frame0 = nullptr;
     EntrySnapshot m_shown;    // what the controls showed after the last display

@@ -28,6 +28,7 @@
 #include "viewkit/RegisterEntry.h"
 #include "viewkit/ScrolledWindow.h"
 #include "viewkit/ShownTexts.h"
+#include "viewkit/UnknownCodes.h"
 #include "views/term/base/RegisterRules.h"
 #include "views/term/coupler/CouplerStrings.h"
 
@@ -270,6 +271,9 @@ void CouplerViewBase::noteShown()
 {
     m_shown = EntrySnapshot::of(m_frame0);
     noteShownTexts(this);
+    // A code a list or a group shows without an entry of its own is said where the user looks.
+    m_codeNotes = m_online && m_windowRead ? unknownCodeNotes(m_frame0, m_languageId) : QStringList();
+    showStateLine();
 }
 
 bool CouplerViewBase::keepTyped()
@@ -353,7 +357,7 @@ void CouplerViewBase::showStateLine()
     QStringList parts;
     if (!m_windowProblem.isEmpty())
         parts << m_windowProblem;
-    parts << m_readProblems << m_keptNotes;
+    parts << m_readProblems << m_keptNotes << m_codeNotes;
     const QString line = parts.join(QStringLiteral("; "));
     showDeviceState(m_lblDeviceState, line);
     if (m_lblDeviceState)

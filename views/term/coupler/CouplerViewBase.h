@@ -207,6 +207,7 @@ private:
     QString m_windowProblem;    // what ReadRegisters could not read
     QStringList m_readProblems; // what the view could not read besides
     QStringList m_keptNotes;    // the emptied fields of the last Apply and the values that stayed
+    QStringList m_codeNotes;   // the lists and options that show a code they have no entry for
 };
 
 } // namespace tvk::term::coupler
