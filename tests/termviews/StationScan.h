@@ -175,12 +175,8 @@ inline std::set<QString> openEveryTerminalViewAndWrite(const QString& stationFil
                 EXPECT_TRUE(firmware && firmware->text().startsWith(QStringLiteral("Version ")));
             auto* pos = view->findChild<QLabel*>(QStringLiteral("lblValuePos"));
             EXPECT_TRUE(pos && pos->text() == QString::number(position));
-            // Read without a problem: the state line tells at most a code the view has no entry for
-            // (the demo station's SSI baud rate 0).
             auto* state = view->findChild<QLabel*>(QStringLiteral("lblDeviceState"));
-            EXPECT_TRUE(state);
-            for (const QString& part : (state ? state->text() : QString()).split(QStringLiteral("; "), Qt::SkipEmptyParts))
-                EXPECT_TRUE(part.contains(QStringLiteral("kennt diese Ansicht nicht"))) << part.toStdString();
+            EXPECT_TRUE(state && state->isHidden()) << (state ? state->text().toStdString() : std::string());
 
             const std::vector<uint16_t> before = userRegisters(position, channel);
             EXPECT_TRUE(makeUserChange(view));
