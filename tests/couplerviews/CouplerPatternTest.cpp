@@ -279,7 +279,8 @@ TEST_F(CouplerViewTest, EntriesThatCannotBeTakenStopApply)
     station(8550);
     pokeAll({100, 0, 1000});
     open(hv8550());
-    for (const char* bad : {"abc", "", "70000", "-1"}) {
+    // An emptied field is no such entry: it stands for the value read (EmptiedFieldTest).
+    for (const char* bad : {"abc", "70000", "-1"}) {
         SCOPED_TRACE(bad);
         m_dev->clearCalls();
         setText("editTab100Reg0", "5");

@@ -224,6 +224,37 @@ TEST_F(ControllerViewTest, FailedReadsAreNamedAndWhatWasReadIsWritten)
     }
 }
 
+// A controller whose description lists no table 120 shows nothing of the settings in force as read
+// (no address 0.0.0.0, no mode said to be unknown from a register never read), says why, and shows
+// the MAC address that was answered; Apply without a mode picked writes nothing and names the reason.
+TEST_F(ControllerViewTest, WithoutTable120TheSettingsInForceAreNotReadAndTheMacIsShown)
+{
+    station(QStringLiteral("couplers-nj.xml"));
+    open(kNJ, 9);
+    EXPECT_TRUE(m_dev->callsOf(QStringLiteral("VbRegSyncReadReq")).size() >= 1);
+    for (const auto& call : m_dev->callsOf(QStringLiteral("VbRegSyncReadReq")))
+        EXPECT_NE(call.tableOrChannel, kInForce);
+    for (int i = 0; i < 24; ++i) {
+        const QString field = QStringLiteral("editIpAddr_%1").arg(i);
+        EXPECT_EQ(text(field), QString()) << field.toStdString();
+        EXPECT_FALSE(ctl(field)->isEnabled()) << field.toStdString();
+    }
+    const QString report = text(QStringLiteral("lblReport"));
+    EXPECT_TRUE(report.contains(QStringLiteral("names no registers of table 120"))) << report.toStdString();
+    EXPECT_FALSE(report.contains(QStringLiteral("0x0000"))) << report.toStdString();
+    EXPECT_NE(text(QStringLiteral("txtEthernetStatus")), QStringLiteral("Communication failed"));
+    EXPECT_EQ(text(QStringLiteral("editMacId")), QStringLiteral("00-01-05-00-00-01")) << "as the controller answered";
+    EXPECT_TRUE(ctl(QStringLiteral("editMacId"))->isEnabled());
+
+    m_dev->clearCalls();
+    forms::ScopedMsgBoxAnswer answers{forms::MsgBox::Result::No};
+    apply();
+    ASSERT_EQ(answers.texts().size(), 1);
+    EXPECT_TRUE(answers.texts()[0].contains(QStringLiteral("names no registers of table 120")))
+        << answers.texts()[0].toStdString();
+    EXPECT_TRUE(m_dev->callsOf(QStringLiteral("VbRegSyncWriteReq")).empty());
+}
+
 // A value not read stands blank and grey, one read is shown in a white field: with table 100's answer
 // lost (the opening stops there: nothing more is asked), with table 120's lost, and with all read.
 TEST_F(ControllerViewTest, WhatWasNotReadIsBlankAndGreyAndWhatWasReadIsWhite)

@@ -28,6 +28,7 @@
 #include "viewkit/RegisterEntry.h"
 #include "viewkit/ScrolledWindow.h"
 #include "viewkit/ShownTexts.h"
+#include "viewkit/UnknownCodes.h"
 #include "views/term/base/RegisterRules.h"
 #include "views/term/coupler/CouplerStrings.h"
 
@@ -254,12 +255,12 @@ void CouplerViewBase::showImage()
 {
     if (m_online && !m_windowRead && greysUnreadWindow()) {
         showNotRead(m_frame0);
-        m_shown = EntrySnapshot::of(m_frame0);
+        noteShown();
         return;
     }
     showRead(m_frame0);
     DataToView();
-    m_shown = EntrySnapshot::of(m_frame0);
+    noteShown();
     if (m_windowRead && !m_typed.empty()) {
         m_typed.showAgain();
         m_typed = EntrySnapshot();
@@ -269,6 +270,10 @@ void CouplerViewBase::showImage()
 void CouplerViewBase::noteShown()
 {
     m_shown = EntrySnapshot::of(m_frame0);
+    noteShownTexts(this);
+    // A code a list or a group shows without an entry of its own is said where the user looks.
+    m_codeNotes = m_online && m_windowRead ? unknownCodeNotes(m_frame0, m_languageId) : QStringList();
+    showStateLine();
 }
 
 bool CouplerViewBase::keepTyped()
@@ -352,7 +357,7 @@ void CouplerViewBase::showStateLine()
     QStringList parts;
     if (!m_windowProblem.isEmpty())
         parts << m_windowProblem;
-    parts << m_readProblems << m_keptNotes;
+    parts << m_readProblems << m_keptNotes << m_codeNotes;
     const QString line = parts.join(QStringLiteral("; "));
     showDeviceState(m_lblDeviceState, line);
     if (m_lblDeviceState)

@@ -159,7 +159,8 @@ protected:
     void showImage();
     virtual bool greysUnreadWindow() const { return true; }
     // A view that changes its controls after the image was shown (what it read besides, what failed)
-    // calls this once they show it: what the user types is what differs from that.
+    // calls this once they show it, and so does one that shows a read itself (DataToView outside
+    // showImage): what the user types is what differs from that, and an emptied field stands for it.
     void noteShown();
     void ReadRegisters();
     // Writes writeCount() registers between the write-protection requests; false when anything failed.
@@ -206,6 +207,7 @@ private:
     QString m_windowProblem;    // what ReadRegisters could not read
     QStringList m_readProblems; // what the view could not read besides
     QStringList m_keptNotes;    // the emptied fields of the last Apply and the values that stayed
+    QStringList m_codeNotes;   // the lists and options that show a code they have no entry for
 };
 
 } // namespace tvk::term::coupler

@@ -62,6 +62,8 @@ private:
     void enableField(const QString& name, bool on);
     void cmbEthernetStatus_Click();
     void showFailure();
+    // Reads the MAC address and shows it, or an empty field and the reason in the report line.
+    void showMac();
     void startWait(std::function<void()> then);
     void afterRebootWait(const QString& statusBefore, bool written);
     void finishApply();
