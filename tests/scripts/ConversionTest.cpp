@@ -31,6 +31,7 @@
 #include "support/Growth.h"
 #include "support/WindowLateness.h"
 #include "support/TempDir.h"
+#include "support/EncodedText.h"
 
 namespace tvk::tools::scripts {
 
@@ -155,6 +156,86 @@ TEST(Conversion, XmlSpecialCharactersAreWrittenAsEntities)
     EXPECT_TRUE(text.contains(QStringLiteral("<Desc>Terminal-script-initialisation for A&amp;B</Desc>")));
     xml::Document doc;
     EXPECT_TRUE(doc.loadXML(text));
+}
+
+// A script named "line3-->pump.tsi" was converted with its name in a comment as it stood, and the
+// "--" in it ended the comment: the program's own Script-Init refused the result. The name goes
+// into the comment with a blank between two hyphens; the result loads and runs.
+TEST(Conversion, AnyNameGoesIntoAScriptThatLoads)
+{
+    const IniProfile terminal = IniProfile::fromBytes("[Initialisierung]\r\nInit1=35,1000\r\n");
+    const IniProfile coupler = IniProfile::fromBytes("[Tab_100]\r\nInit1=0,0001\r\n");
+    for (const char* file : {"line3-->pump.tsi", "a---b-.tsi", "-.tsi", "x<!--y&z>.tsi"}) {
+        SCOPED_TRACE(file);
+        const QString name = scriptName(QString::fromUtf8(file));
+        for (const QString& text : {convertTerminalScript(terminal, name, stamp()), convertCouplerScript(coupler, name, stamp())}) {
+            xml::Document doc;
+            ASSERT_TRUE(doc.loadXML(text)) << doc.parseError().text().toStdString() << "\n" << text.left(200).toStdString();
+            const xml::Node script = scriptElement(doc);
+            ASSERT_FALSE(script.isNull());
+            const LogSink none = [](const QString&) {};
+            EXPECT_TRUE(fCheckTerminalScript(script, none) && fCheckCouplerScript(script, none));
+            QString description;
+            ASSERT_TRUE(fGetScriptDesc(script, description));
+            EXPECT_TRUE(description.endsWith(QStringLiteral(" for ") + name)) << description.toStdString();
+        }
+    }
+    EXPECT_TRUE(convertTerminalScript(terminal, QStringLiteral("line3-->pump"), stamp())
+                    .contains(QStringLiteral("<!-- Terminal: line3- ->pump  -->")));
+}
+
+// A script saved as UTF-16 (an editor's "Unicode") was read as Latin-1 and converted to a script
+// with a description and no register, without a word. A script is read in the encoding its byte
+// order mark names (UTF-16 of either byte order, UTF-8); what cannot be decoded so is refused, and
+// the refusal says why.
+TEST(Conversion, AScriptIsReadInTheEncodingItsByteOrderMarkNames)
+{
+    const QString text = QStringLiteral("[Initialisierung]\r\nInit1=35,1000\r\nInit2=36,0x3FFF\r\n[Gr\u00fc\u00dfe \U0001F600]\r\n");
+    QByteArray bigEndian("\xFE\xFF", 2);
+    for (const QChar c : text)
+        bigEndian.append(char(c.unicode() >> 8)).append(char(c.unicode() & 0xFF));
+    const struct {
+        const char* what;
+        QByteArray bytes;
+    } read[] = {
+        {"UTF-8", text.toUtf8()},
+        {"UTF-8 with its mark", QByteArray("\xEF\xBB\xBF") + text.toUtf8()},
+        {"UTF-16 little endian", test::utf16WithMark(text)},
+        {"UTF-16 big endian", bigEndian},
+    };
+    for (const auto& c : read) {
+        SCOPED_TRACE(c.what);
+        QString problem = QStringLiteral("-");
+        const IniProfile ini = IniProfile::fromBytes(c.bytes, &problem);
+        EXPECT_EQ(problem, QString());
+        EXPECT_EQ(ini.sectionNames(), (QStringList{QStringLiteral("Initialisierung"), QStringLiteral("Gr\u00fc\u00dfe \U0001F600")}));
+        EXPECT_EQ(convertTerminalScript(ini, QStringLiteral("t"), stamp()).count(QStringLiteral("<Register>")), 2);
+    }
+    const QByteArray utf16 = test::utf16WithMark(text);
+    const struct {
+        const char* what;
+        QByteArray bytes;
+        const char* problem;
+    } refused[] = {
+        {"UTF-16 that ends in half a character", utf16 + 'x', "is UTF-16 text (by its byte order mark) that ends in half a character"},
+        {"UTF-16 with half a pair", utf16.left(6) + QByteArray("\x00\xD8", 2) + utf16.mid(6),
+         "is UTF-16 text (by its byte order mark) that holds half a character at byte 6"},
+        {"UTF-16 ending in half a pair", utf16 + QByteArray("\x3D\xD8", 2),
+         "is UTF-16 text (by its byte order mark) that holds half a character at byte " },
+        {"UTF-8 by its mark that is none", QByteArray("\xEF\xBB\xBF[Init]\r\nk=\xE4\r\n"),
+         "is marked as UTF-8 text (by its byte order mark) but holds bytes that are no UTF-8"},
+        {"UTF-32", QByteArray("\xFF\xFE\x00\x00[\x00\x00\x00", 8), "is UTF-32 text; a script is read as UTF-8, UTF-16 or Latin-1"},
+        {"UTF-16 without its mark", utf16.mid(2), "seems to be UTF-16 text without a byte order mark; save it with one, or as UTF-8"},
+    };
+    for (const auto& c : refused) {
+        SCOPED_TRACE(c.what);
+        QString problem;
+        const IniProfile ini = IniProfile::fromBytes(c.bytes, &problem);
+        EXPECT_TRUE(problem.startsWith(QLatin1String(c.problem))) << problem.toStdString();
+        EXPECT_TRUE(ini.sectionNames().isEmpty());
+    }
+    // Latin-1 without a mark is read as before.
+    EXPECT_EQ(IniProfile::fromBytes("[Gr\xFC\xDF" "e]\r\n").sectionNames(), QStringList{QStringLiteral("Gr\u00fc\u00dfe")});
 }
 
 // The text box shows a converted text with its lines ended by line feeds, a line longer than the

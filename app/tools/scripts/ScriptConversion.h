@@ -6,8 +6,9 @@
 //   from its fifth character on, with keys Init1..Init5.
 // A key's value is "register,value"; a missing key or the value "Unbekannt" is skipped. Offset and
 // value texts are copied as they stand (their meaning is the reader's); characters that XML text
-// cannot hold as they are ("&", "<", ">") are written as entities. Lines end in CR LF; the last
-// line has none (saving adds it).
+// cannot hold as they are ("&", "<", ">") are written as entities. The script's name goes into a
+// comment as well, with a blank between two hyphens ("--" would end the comment). Lines end in
+// CR LF; the last line has none (saving adds it).
 #include <QDateTime>
 #include <QLocale>
 #include <QString>
