@@ -143,6 +143,8 @@ int main(int argc, char** argv)
             return fail(QStringLiteral("cannot write ") + script);
         const double ms = bestOfFive([] {}, [&] {
             dialog.cmdBrowse_Click();
+            if (!QTest::qWaitFor([&dialog] { return !dialog.isLoading(); }, 60000))
+                return;
             description->grab();
         });
         out() << QStringLiteral("  %1 characters: %2 ms per description\n").arg(length, 6).arg(ms, 0, 'f', 1);

@@ -414,6 +414,7 @@ TEST_F(Screens, TerminalScriptDialogNamesTheTerminalsOfAnotherType)
             DevComPtr device = dev;
             QVariant data;
             w->RefreshData(none, device, data);
+            ASSERT_TRUE(QTest::qWaitFor([w] { return !w->isLoading(); }, 30000)) << "the script is read";
             auto* others = w->findChild<QLabel*>(QStringLiteral("lblOtherTypes"));
             EXPECT_FALSE(others->text().isEmpty());
             look(w, QStringLiteral("frmScriptInitTerm-%1-%2").arg(QLatin1String(s.name), QLatin1String(languageName(languageId))));
