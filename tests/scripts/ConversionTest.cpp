@@ -7,6 +7,8 @@
 #include <QFile>
 #include <QTest>
 #include <QProgressBar>
+#include <QLabel>
+#include <QTimer>
 #include <QPushButton>
 #include <QPointer>
 #include <QKeySequence>
@@ -673,6 +675,97 @@ TEST_F(ConversionDialog, AnOffsetOfMegabytesIsShownInLinesOfABoundedLength)
     m_save = m_dir.filePath(QStringLiteral("line.xml"));
     w.cmdTSISpeichern_Click();
     EXPECT_EQ(readFile(m_save), (converted + QStringLiteral("\r\n")).toUtf8()) << "the file keeps the line whole";
+}
+
+// A script whose offset is megabytes of digits cost each key typed into the text in proportion to
+// the text after the cursor (25 ms at 4 MB, 54 to 64 ms at 15 MB): the box looked for each line's
+// text direction, and a line of digits has none, so the search went on through every line after
+// it. The text reads from left to right: a key typed before an offset of 4n characters costs what
+// one before n characters does, a few milliseconds.
+TEST_F(ConversionDialog, AKeyBeforeAnOffsetOfMegabytesOfDigitsCostsWhatItCostsBeforeAnything)
+{
+    frmScript w;
+    w.resize(800, 600);
+    w.show();
+    auto* box = w.findChild<QTextEdit*>(QStringLiteral("richtxtInit"));
+    ASSERT_NE(box, nullptr);
+    const auto scriptOf = [&](int digits) {
+        const QString path = m_dir.filePath(QStringLiteral("digits%1.tsi").arg(digits));
+        QFile file(path);
+        if (file.open(QIODevice::WriteOnly))
+            file.write("[Initialisierung]\r\nInit1=" + QByteArray("1234567890").repeated(digits / 10) + ",1\r\n");
+        return path;
+    };
+    const test::GrowthBound bound(20 * 10 * test::kTimeAllowance);
+    const test::Growth g = test::measureGrowth(
+        1000000,
+        [&](int digits) {
+            m_open = scriptOf(digits);
+            w.cmdTSIOeffnen_Click();
+            EXPECT_TRUE(filled(w));
+            // The cursor before the offset: all of it, and all after it, follows.
+            QTextCursor cursor = box->document()->find(QStringLiteral("<Offset>"));
+            EXPECT_FALSE(cursor.isNull());
+            box->setTextCursor(cursor);
+            box->setFocus();
+            return digits;
+        },
+        [&](int) {
+            for (int i = 0; i < 20; ++i) {
+                QTest::keyClick(box, i % 2 ? Qt::Key_A : Qt::Key_Less);
+                QCoreApplication::processEvents();
+            }
+        },
+        1);
+    EXPECT_LT(g.msAt4N / 20, 10 * test::kTimeAllowance) << "a key before 4,000,000 digits";
+    EXPECT_LT(g.msAt4N, 2.5 * std::max(g.msAtN, 20.0)) << "a key cost " << g.msAtN / 20 << " ms before 1,000,000 digits, "
+                                                        << g.msAt4N / 20 << " ms before 4,000,000";
+    EXPECT_EQ(box->document()->defaultTextOption().textDirection(), Qt::LeftToRight);
+}
+
+// A save of a conversion of 15 MB held the window 1.0 to 1.6 s: the file was written on the
+// window's thread. It is written beside it, whole, while the bar shows the save under way: the
+// window answers through a save of n and of 4n characters, and says where the file went.
+TEST_F(ConversionDialog, ALargeConversionIsSavedBesideTheWindowAndTheWindowSaysWhere)
+{
+    frmScript w;
+    w.resize(800, 600);
+    w.show();
+    auto* progress = w.findChild<QProgressBar*>(QStringLiteral("prgFill"));
+    auto* state = w.findChild<QLabel*>(QStringLiteral("lblState"));
+    ASSERT_TRUE(progress && state);
+    for (const int characters : {3500000, 14000000}) {
+        SCOPED_TRACE(characters);
+        m_open = m_dir.filePath(QStringLiteral("save%1.tsi").arg(characters));
+        {
+            QFile file(m_open);
+            ASSERT_TRUE(file.open(QIODevice::WriteOnly));
+            file.write("[Initialisierung]\r\nInit1=" + QByteArray("1234567890").repeated(characters / 10) + ",1\r\n");
+        }
+        w.cmdTSIOeffnen_Click();
+        ASSERT_GT(w.convertedText().size(), characters);
+        m_save = m_dir.filePath(QStringLiteral("saved%1.xml").arg(characters));
+        bool shown = false;
+        QTimer watch;
+        watch.setInterval(5);
+        QObject::connect(&watch, &QTimer::timeout, [&] { shown = shown || (progress->isVisible() && progress->maximum() == 0); });
+        watch.start();
+        test::WindowLateness lateness;
+        w.cmdTSISpeichern_Click();
+        test::expectWindowAnswered(lateness, "while the conversion was saved");
+        watch.stop();
+        EXPECT_TRUE(shown) << "the bar shows the save under way";
+        EXPECT_TRUE(readFile(m_save) == (w.convertedText() + QStringLiteral("\r\n")).toUtf8()) << "the file is whole";
+        // The filling goes on where it stood.
+        EXPECT_TRUE(filled(w));
+        EXPECT_TRUE(state->isVisible());
+        EXPECT_TRUE(state->toolTip() == QStringLiteral("Gespeichert: ") + m_save) << state->toolTip().toStdString();
+        EXPECT_FALSE(progress->isVisible());
+    }
+    // What the last save did is said until the next file is opened.
+    m_open = QStringLiteral(TVK_SCRIPTS_DIR "/Terminal/DemoQT2752.tsi");
+    w.cmdTSIOeffnen_Click();
+    EXPECT_TRUE(state->text().isEmpty());
 }
 
 TEST_F(ConversionDialog, ShippedTerminalScriptConvertsToTheShippedXml)
