@@ -581,7 +581,7 @@ TEST_F(ConversionDialog, ALongScriptIsConvertedAndShownWhileTheWindowAnswers)
     EXPECT_TRUE(progressShown) << "the filling shows how far it is";
     EXPECT_FALSE(progress->isVisible());
     EXPECT_EQ(w.convertedText().count(QStringLiteral("<Register>")), 1000);
-    EXPECT_EQ(box->toPlainText(), QString(w.convertedText()).replace(QStringLiteral("\r\n"), QStringLiteral("\n")));
+    EXPECT_TRUE(box->toPlainText() == shownText(w.convertedText()));
     EXPECT_FALSE(box->isReadOnly());
     // Coloured as the whole text gives it, to its last line.
     const QTextBlock last = box->document()->lastBlock().previous();
@@ -596,7 +596,7 @@ TEST_F(ConversionDialog, ALongScriptIsConvertedAndShownWhileTheWindowAnswers)
     box->undo();
     box->undo();
     box->undo();
-    EXPECT_EQ(box->toPlainText(), QString(w.convertedText()).replace(QStringLiteral("\r\n"), QStringLiteral("\n")));
+    EXPECT_TRUE(box->toPlainText() == shownText(w.convertedText()));
 
     // Another open while the box fills (its choice cancelled here) ends the filling: nothing of the
     // conversion before is put in after it.
@@ -670,7 +670,8 @@ TEST_F(ConversionDialog, AnOffsetOfMegabytesIsShownInLinesOfABoundedLength)
         QTest::keyClick(box, i % 2 ? Qt::Key_A : Qt::Key_Less);
         QCoreApplication::processEvents();
     }
-    EXPECT_LT(keys.elapsedMs() / 20, 20 * test::kTimeAllowance) << "a key typed into the long line";
+    // A line of 4,096 characters cost a key 16 ms here, 90 to 170 ms under a sanitizer.
+    EXPECT_LT(keys.elapsedMs() / 20, 12 * test::kTimeAllowance) << "a key typed into the long line";
 
     m_save = m_dir.filePath(QStringLiteral("line.xml"));
     w.cmdTSISpeichern_Click();

@@ -29,8 +29,9 @@ QString convertCouplerScript(const IniProfile& ini, const QString& name, const Q
 
 // The longest line the conversion window's text box shows as one: an offset is copied as it stands,
 // so one register of a large file can make a line of megabytes, and a text box lays out and colours
-// a line whole (at every key typed into it, too), which grows with the line.
-inline constexpr qsizetype kLongestShownLine = 4096;
+// a line whole (at every key typed into it, too), which grows with the line: a line of 1,024
+// characters of markup costs a key a few milliseconds, five times that under a sanitizer.
+inline constexpr qsizetype kLongestShownLine = 1024;
 
 // A converted text as the text box shows it: lines end in "\n", and a line longer than longest
 // characters goes on in a line of its own after every longest characters (never between the two
