@@ -16,6 +16,7 @@
 
 #include "interfaces/DeviceFamily.h"
 #include "platform/paths/AppPaths.h"
+#include "sim/lib/DaliMaster.h"
 #include "sim/lib/Faults.h"
 #include "sim/lib/NelmServer.h"
 #include "sim/lib/RequestLog.h"
@@ -196,6 +197,8 @@ private:
             return QStringLiteral("ok quit");
         }
         if (const auto answer = firmwareConsoleCommand(m_station, m_peer, w))
+            return *answer;
+        if (const auto answer = daliConsoleCommand(m_station, w))
             return *answer;
         if (const auto answer = panelConsoleCommand(m_station, w))
             return *answer;

@@ -301,34 +301,71 @@ void clsProject::waitForPortClosedAnswering()
 QStringList clsProject::leavingReport(bool german, const devcom::LeavingOutcome& outcome)
 {
     QStringList lines;
-    // A kind of write left unanswered: its line with the number of writes.
-    const auto unanswered = [german, &lines](int n, const QString& germanText, const QString& englishText) {
-        if (n <= 0)
-            return;
-        const QString writes = german ? (n == 1 ? QStringLiteral("1 Schreibzugriff") : QStringLiteral("%1 Schreibzugriffe").arg(n))
-                                      : (n == 1 ? QStringLiteral("1 write") : QStringLiteral("%1 writes").arg(n));
-        lines << (german ? germanText : englishText).arg(writes);
+    const auto writes = [german](int n) {
+        return german ? (n == 1 ? QStringLiteral("1 Schreibzugriff") : QStringLiteral("%1 Schreibzugriffe").arg(n))
+                      : (n == 1 ? QStringLiteral("1 write") : QStringLiteral("%1 writes").arg(n));
     };
-    unanswered(outcome.zerosUnanswered,
-               QStringLiteral("Die Station hat das Ausschalten der Ausgänge nicht beantwortet (%1): "
-                              "eingeschaltete Ausgänge können noch an sein."),
-               QStringLiteral("The station did not answer the switching off of the outputs (%1): "
-                              "outputs you switched on may still be on."));
-    unanswered(outcome.stopsUnanswered,
-               QStringLiteral("Die Station hat das Anhalten und Abschalten eines Antriebs nicht beantwortet (%1): "
-                              "der Antrieb kann noch eingeschaltet sein und laufen."),
-               QStringLiteral("The station did not answer the stop of a drive and its disabling (%1): "
-                              "the drive may still be enabled and running."));
-    unanswered(outcome.keysUnanswered,
-               QStringLiteral("Die Station hat das Schreiben von Tasten des Bedienpanels nicht beantwortet (%1): "
-                              "eine Taste kann noch so stehen, wie sie zuletzt gedrückt wurde."),
-               QStringLiteral("The station did not answer the writing of the control panel's keys (%1): "
-                              "a key may still stand as it was last pressed."));
+    // A kind of write that ended without an answer or was never sent: one line, with the number of
+    // writes of each.
+    struct Texts {
+        const char* unansweredGerman;
+        const char* unansweredEnglish;
+        const char* notSentGerman;
+        const char* notSentEnglish;
+    };
+    const auto tell = [&](const devcom::LeavingCount& count, const Texts& t) {
+        if (count.unanswered > 0) {
+            QString n = writes(count.unanswered);
+            if (count.notSent > 0)
+                n += german ? QStringLiteral("; %1 nicht gesendet").arg(writes(count.notSent))
+                            : QStringLiteral("; %1 not sent").arg(writes(count.notSent));
+            lines << QString::fromUtf8(german ? t.unansweredGerman : t.unansweredEnglish).arg(n);
+        } else if (count.notSent > 0) {
+            lines << QString::fromUtf8(german ? t.notSentGerman : t.notSentEnglish).arg(writes(count.notSent));
+        }
+    };
+    tell(outcome.zeros, {"Die Station hat das Ausschalten der Ausgänge nicht beantwortet (%1): "
+                         "eingeschaltete Ausgänge können noch an sein.",
+                         "The station did not answer the switching off of the outputs (%1): "
+                         "outputs you switched on may still be on.",
+                         "Das Ausschalten der Ausgänge wurde nicht gesendet (%1): "
+                         "eingeschaltete Ausgänge können noch an sein.",
+                         "The switching off of the outputs was not sent (%1): outputs you switched on may still be on."});
+    // The zeros of a view in which nothing was switched on: no output of the user's is at stake.
+    tell(outcome.idleZeros, {"Die Station hat die Nullen für die Ausgänge einer verlassenen Ansicht nicht beantwortet "
+                             "(%1); in der Ansicht war kein Ausgang eingeschaltet worden.",
+                             "The station did not answer the zeros for the outputs of a view that was left (%1); "
+                             "no output had been switched on in that view.",
+                             "Die Nullen für die Ausgänge einer verlassenen Ansicht wurden nicht gesendet (%1); "
+                             "in der Ansicht war kein Ausgang eingeschaltet worden.",
+                             "The zeros for the outputs of a view that was left were not sent (%1); "
+                             "no output had been switched on in that view."});
+    tell(outcome.stops, {"Die Station hat das Anhalten und Abschalten eines Antriebs nicht beantwortet (%1): "
+                         "der Antrieb kann noch eingeschaltet sein und laufen.",
+                         "The station did not answer the stop of a drive and its disabling (%1): "
+                         "the drive may still be enabled and running.",
+                         "Das Anhalten und Abschalten eines Antriebs wurde nicht gesendet (%1): "
+                         "der Antrieb kann noch eingeschaltet sein und laufen.",
+                         "The stop of a drive and its disabling were not sent (%1): "
+                         "the drive may still be enabled and running."});
+    tell(outcome.keys, {"Die Station hat das Schreiben von Tasten des Bedienpanels nicht beantwortet (%1): "
+                        "eine Taste kann noch so stehen, wie sie zuletzt gedrückt wurde.",
+                        "The station did not answer the writing of the control panel's keys (%1): "
+                        "a key may still stand as it was last pressed.",
+                        "Das Schreiben von Tasten des Bedienpanels wurde nicht gesendet (%1): "
+                        "das Panel hält seine Tasten, wie es sie zuletzt übernommen hat.",
+                        "The writing of the control panel's keys was not sent (%1): "
+                        "the panel holds its keys as it last took them."});
     // The lease keeps nothing switched: the station does nothing else when it lapses.
-    if (outcome.giveBacksUnanswered > 0)
+    if (outcome.giveBacks.unanswered > 0)
         lines << (german ? QStringLiteral("Die Station hat die Rückgabe der Prozessdaten-Freigabe nicht beantwortet: "
                                           "sie kann die Freigabe halten, bis sie abläuft (nach höchstens 3 s).")
                          : QStringLiteral("The station did not answer the giving back of the process-data lease: "
+                                          "it may hold the lease until it runs out (within 3 s)."));
+    else if (outcome.giveBacks.notSent > 0)
+        lines << (german ? QStringLiteral("Die Rückgabe der Prozessdaten-Freigabe wurde nicht gesendet: "
+                                          "sie kann die Freigabe halten, bis sie abläuft (nach höchstens 3 s).")
+                         : QStringLiteral("The giving back of the process-data lease was not sent: "
                                           "it may hold the lease until it runs out (within 3 s)."));
     return lines;
 }

@@ -4,6 +4,7 @@
 #include <QCoreApplication>
 
 #include "interfaces/DevErr.h"
+#include "native/support/pd/LeaveZeros.h"
 #include "native/support/pd/MissingMapping.h"
 #include "native/support/pd/VarTables.h"
 
@@ -118,12 +119,15 @@ bool readStationProcessData(const xml::Node& node, IHvDeviceObj* dev, int langua
     return true;
 }
 
-DYN_CWatch* addVariableOf(DYN_CDispatcher& dispatcher, DYN_CNotify* receiver, const CVarType& var, int endian)
+DYN_CWatch* addVariableOf(DYN_CDispatcher& dispatcher, DYN_CNotify* receiver, const QString& deviceName,
+                          const CVarType& var, int endian)
 {
     const int bits = bitSizeOf(var.type);
     if (var.offset < 0 || bits <= 0)
         return nullptr;
-    return dispatcher.AddVariable(receiver, var.offset / 16, var.offset % 16, (bits + 15) / 16, bits, var.table, endian);
+    const auto onLeave = zeroedOnLeave(deviceName, var) ? DYN_CDispatcher::OnLeave::Zero : DYN_CDispatcher::OnLeave::Keep;
+    return dispatcher.AddVariable(receiver, var.offset / 16, var.offset % 16, (bits + 15) / 16, bits, var.table, endian,
+                                  onLeave);
 }
 
 } // namespace tvk::native

@@ -42,8 +42,11 @@ QString notReadText(int code, int language);
 TVK_NODISCARD bool readStationProcessData(const xml::Node& node, IHvDeviceObj* dev, int language, CastResult& cast,
                             ProcessDataGlobal& global, QString& message);
 
-// Registers a variable's receiver with the dispatcher (register, bit and counts from its offset
-// and type); null for a variable that cannot be polled (no offset, a type without a size).
-DYN_CWatch* addVariableOf(DYN_CDispatcher& dispatcher, DYN_CNotify* receiver, const CVarType& var, int endian);
+// Registers a variable of the device named deviceName with the dispatcher (register, bit and counts
+// from its offset and type; zeroed as the view leaves when it switches something,
+// native/support/pd/LeaveZeros.h); null for a variable that cannot be polled (no offset, a type
+// without a size).
+DYN_CWatch* addVariableOf(DYN_CDispatcher& dispatcher, DYN_CNotify* receiver, const QString& deviceName,
+                           const CVarType& var, int endian);
 
 } // namespace tvk::native

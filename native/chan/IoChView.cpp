@@ -174,7 +174,7 @@ QVariant CIoChView::RefreshData(xml::Node& objDeviceNode, DevComPtr& objDevCom, 
             const CVarType& v = c.variables[i];
             auto record = std::make_unique<IO_CVarRecord>(*this, v, c.number, static_cast<int>(i), &v == main);
             record->row = row;
-            if (addVariableOf(*this, record.get(), v, global.endian) && record->output)
+            if (addVariableOf(*this, record.get(), device.name, v, global.endian) && record->output)
                 record->writer = static_cast<int>(entries().size()) - 1;
             m_records.push_back(std::move(record));
         }

@@ -101,7 +101,7 @@ QVariant CTraceView::RefreshData(xml::Node& objDeviceNode, DevComPtr& objDevCom,
             for (const CVarType& v : c.variables) {
                 ++row;
                 auto record = std::make_unique<TV_CVarRecord>(v.type, row);
-                addVariableOf(*this, record.get(), v, global.endian);
+                addVariableOf(*this, record.get(), device.name, v, global.endian);
                 m_model->setValueIcon(row, kUntouchedIcon);
                 m_records[row] = std::move(record);
             }

@@ -1,5 +1,7 @@
 #include "platform/devcom/QueuedTransfers.h"
 
+#include "interfaces/DevErr.h"
+
 #include <chrono>
 #include <condition_variable>
 #include <map>
@@ -18,7 +20,7 @@ struct Station {
     int closing = 0;     // its port is being closed: no job of it starts
 };
 
-constexpr int kLeavingKinds = 4;
+constexpr int kLeavingKinds = 5;
 
 struct Queued {
     std::mutex mutex;
@@ -29,6 +31,7 @@ struct Queued {
     unsigned mark = 0;
     int leavingQueued[kLeavingKinds] = {};
     int leavingUnanswered[kLeavingKinds] = {};
+    int leavingNotSent[kLeavingKinds] = {};
     std::function<void()> listener;
 };
 
@@ -50,11 +53,30 @@ int slot(Leaving what)
 {
     switch (what) {
     case Leaving::Zeros: return 0;
-    case Leaving::GiveBack: return 1;
-    case Leaving::DriveStop: return 2;
-    case Leaving::Keys: return 3;
+    case Leaving::IdleZeros: return 1;
+    case Leaving::GiveBack: return 2;
+    case Leaving::DriveStop: return 3;
+    case Leaving::Keys: return 4;
     }
     return 0;
+}
+
+// Under q.mutex: the counts of one kind as the outcome tells them.
+LeavingCount countOf(const Queued& q, Leaving what, bool queuedAsNotSent)
+{
+    const int i = slot(what);
+    return {q.leavingUnanswered[i], q.leavingNotSent[i] + (queuedAsNotSent ? q.leavingQueued[i] : 0)};
+}
+
+LeavingOutcome outcomeOf(const Queued& q, bool queuedAsNotSent)
+{
+    LeavingOutcome outcome;
+    outcome.zeros = countOf(q, Leaving::Zeros, queuedAsNotSent);
+    outcome.idleZeros = countOf(q, Leaving::IdleZeros, queuedAsNotSent);
+    outcome.giveBacks = countOf(q, Leaving::GiveBack, queuedAsNotSent);
+    outcome.stops = countOf(q, Leaving::DriveStop, queuedAsNotSent);
+    outcome.keys = countOf(q, Leaving::Keys, queuedAsNotSent);
+    return outcome;
 }
 
 // Under q.mutex: whether any of the stations has a job pending / under way.
@@ -188,27 +210,38 @@ unsigned leavingTransferQueued(Leaving what)
     return q.mark;
 }
 
-void leavingTransferDone(Leaving what, bool answered, unsigned mark)
+LeavingEnd leavingEndOf(int32_t code)
+{
+    switch (requestFate(code)) {
+    case RequestFate::Done: return LeavingEnd::Answered;
+    case RequestFate::NotSent: return LeavingEnd::NotSent;
+    default: return LeavingEnd::Unanswered;
+    }
+}
+
+void leavingTransferDone(Leaving what, LeavingEnd end, unsigned mark)
 {
     std::function<void()> listener;
     {
         Queued& q = queued();
         std::lock_guard lock(q.mutex);
         if (mark != q.mark)
-            return;   // counted already, as not answered
+            return;   // counted already, as not sent
         int& waiting = q.leavingQueued[slot(what)];
         if (waiting > 0)
             --waiting;
-        if (!answered)
+        if (end == LeavingEnd::Unanswered)
             ++q.leavingUnanswered[slot(what)];
-        // The listener hears the last of them to end, when any went unanswered.
+        else if (end == LeavingEnd::NotSent)
+            ++q.leavingNotSent[slot(what)];
+        // The listener hears the last of them to end, when any went unanswered or unsent.
         int queuedLeft = 0;
-        int unanswered = 0;
+        int lost = 0;
         for (int i = 0; i < kLeavingKinds; ++i) {
             queuedLeft += q.leavingQueued[i];
-            unanswered += q.leavingUnanswered[i];
+            lost += q.leavingUnanswered[i] + q.leavingNotSent[i];
         }
-        if (queuedLeft > 0 || unanswered == 0)
+        if (queuedLeft > 0 || lost == 0)
             return;
         listener = q.listener;
     }
@@ -220,14 +253,10 @@ LeavingOutcome takeLeavingOutcome()
 {
     Queued& q = queued();
     std::lock_guard lock(q.mutex);
-    LeavingOutcome outcome;
-    outcome.zerosUnanswered = q.leavingUnanswered[0] + q.leavingQueued[0];
-    outcome.giveBacksUnanswered = q.leavingUnanswered[1] + q.leavingQueued[1];
-    outcome.stopsUnanswered = q.leavingUnanswered[2] + q.leavingQueued[2];
-    outcome.keysUnanswered = q.leavingUnanswered[3] + q.leavingQueued[3];
+    const LeavingOutcome outcome = outcomeOf(q, true);
     ++q.mark;
     for (int i = 0; i < kLeavingKinds; ++i)
-        q.leavingQueued[i] = q.leavingUnanswered[i] = 0;
+        q.leavingQueued[i] = q.leavingUnanswered[i] = q.leavingNotSent[i] = 0;
     return outcome;
 }
 
@@ -235,16 +264,12 @@ LeavingOutcome takeEndedLeavingOutcome()
 {
     Queued& q = queued();
     std::lock_guard lock(q.mutex);
-    LeavingOutcome outcome;
     for (int n : q.leavingQueued)
         if (n > 0)
-            return outcome;   // told with the rest once they have ended
-    outcome.zerosUnanswered = q.leavingUnanswered[0];
-    outcome.giveBacksUnanswered = q.leavingUnanswered[1];
-    outcome.stopsUnanswered = q.leavingUnanswered[2];
-    outcome.keysUnanswered = q.leavingUnanswered[3];
-    for (int& n : q.leavingUnanswered)
-        n = 0;
+            return {};   // told with the rest once they have ended
+    const LeavingOutcome outcome = outcomeOf(q, false);
+    for (int i = 0; i < kLeavingKinds; ++i)
+        q.leavingUnanswered[i] = q.leavingNotSent[i] = 0;
     return outcome;
 }
 

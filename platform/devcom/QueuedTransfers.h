@@ -6,6 +6,7 @@
 // closed under them. A port is never closed in the middle of a queued job of its station: once the
 // wait is over no job of it starts until the port is closed, and the job under way ends whole first
 // (a lease command is sent whole or not at all). Closing one port waits for its own station only.
+#include <cstdint>
 #include <functional>
 
 namespace tvk::devcom {
@@ -42,29 +43,37 @@ public:
 // length.
 inline constexpr int kCloseSettleMs = 3000;
 
-// What a view leaves to the station as it goes: the zeros of the outputs it switched, the lease
-// given back, the stop and disable of a drive it drove, the writes of a panel's keys still queued.
-// Each is noted when it is queued (or, for what a view queued before it closed, when it closes; the
-// mark it gets is handed back when it ends) and when the station answered it or not.
-enum class Leaving { Zeros, GiveBack, DriveStop, Keys };
+// What a view leaves to the station as it goes: the zeros of its outputs (of outputs switched on
+// through the view, or of a view in which nothing was switched on), the lease given back, the stop and
+// disable of a drive it drove, the writes of a panel's keys still queued. Each is noted when it is
+// queued (or, for what a view queued before it closed, when it closes; the mark it gets is handed
+// back when it ends) and when it ended: answered, not answered (sent, or refused by the station), or
+// not sent at all.
+enum class Leaving { Zeros, IdleZeros, GiveBack, DriveStop, Keys };
+enum class LeavingEnd { Answered, Unanswered, NotSent };
+// How a transfer with that device error code ended.
+LeavingEnd leavingEndOf(int32_t code);
 unsigned leavingTransferQueued(Leaving what);
-void leavingTransferDone(Leaving what, bool answered, unsigned mark);
-struct LeavingOutcome {
-    int zerosUnanswered = 0;      // zero writes not answered, refused or never sent
-    int giveBacksUnanswered = 0;  // lease give-backs likewise
-    int stopsUnanswered = 0;      // drive stops likewise
-    int keysUnanswered = 0;       // panel key writes likewise
-    bool any() const
-    {
-        return zerosUnanswered > 0 || giveBacksUnanswered > 0 || stopsUnanswered > 0 || keysUnanswered > 0;
-    }
+void leavingTransferDone(Leaving what, LeavingEnd end, unsigned mark);
+struct LeavingCount {
+    int unanswered = 0;   // sent and not answered, or refused
+    int notSent = 0;      // never sent (still queued when the port closed, or nothing went out)
+    bool any() const { return unanswered > 0 || notSent > 0; }
 };
-// At a port's close: what became of them since the last call; those still queued count as
-// unanswered (a port closed before them sends nothing of them) and are not counted again when they
-// end. The count starts again.
+struct LeavingOutcome {
+    LeavingCount zeros;       // zero writes of outputs switched on through a view
+    LeavingCount idleZeros;   // zero writes of a view in which nothing was switched on
+    LeavingCount giveBacks;   // lease give-backs
+    LeavingCount stops;       // drive stops
+    LeavingCount keys;        // panel key writes
+    bool any() const { return zeros.any() || idleZeros.any() || giveBacks.any() || stops.any() || keys.any(); }
+};
+// At a port's close: what became of them since the last call; those still queued count as not sent
+// (a port closed before them sends nothing of them) and are not counted again when they end. The
+// count starts again.
 LeavingOutcome takeLeavingOutcome();
-// While the port stays open: those that ended unanswered since the last call, once none is queued
-// any more (nothing while some still are: a closing view's are told together).
+// While the port stays open: those that ended unanswered or unsent since the last call, once none is
+// queued any more (nothing while some still are: a closing view's are told together).
 LeavingOutcome takeEndedLeavingOutcome();
 // Called on the thread that ended the last one queued, when any went unanswered (empty: nobody is
 // called). The program tells them.

@@ -448,6 +448,56 @@ void DaliMasterTerminal::publish(Station& station)
     }
 }
 
+bool DaliMasterTerminal::send(Station& station, uint16_t frame)
+{
+    RegisterTable* out = station.table(m_outTable);
+    const int first = std::min(m_control.reg, m_output.reg);
+    const int last = m_output.bit == 0 ? std::max(m_control.reg, m_output.reg) : m_output.reg + 1;
+    if (!out || first < 0 || last >= out->length())
+        return false;
+    std::vector<uint16_t> words(out->values.begin() + first, out->values.begin() + last + 1);
+    auto at = [&](int reg) -> uint16_t& { return words[static_cast<size_t>(reg - first)]; };
+    const RegisterTable* t0 = station.table(0);
+    if (t0 && t0->length() > 3 && (t0->values[3] & 0x08))
+        frame = swapBytes(frame);
+    if (m_output.bit == 0) {
+        at(m_output.reg) = frame;
+    } else {
+        at(m_output.reg) = static_cast<uint16_t>((at(m_output.reg) & 0x00FF) | (frame << 8));
+        at(m_output.reg + 1) = static_cast<uint16_t>((at(m_output.reg + 1) & 0xFF00) | (frame >> 8));
+    }
+    at(m_control.reg) = static_cast<uint16_t>(at(m_control.reg) ^ (m_control.bit == 0 ? 0x0001 : 0x0100));
+    return station.write(0, m_outTable, first, static_cast<int>(words.size()), words.data()) == 0;
+}
+
+std::optional<QString> daliConsoleCommand(Station& station, const QStringList& w)
+{
+    if (w.value(0).toLower() != QLatin1String("dali"))
+        return std::nullopt;
+    DaliMasterTerminal* master = findDaliMaster(station);
+    if (!master)
+        return QStringLiteral("error: the station has no DALI master");
+    const QString sub = w.value(1).toLower();
+    bool ok = true;
+    if (sub == QLatin1String("status")) {
+        const uint32_t address = w.size() > 2 ? number(w.value(2), &ok) : 0;
+        if (!ok || address > 63)
+            return QStringLiteral("error: dali status [SHORT]");
+        const SimBallast* b = master->line.byShortAddress(static_cast<int>(address));
+        return QStringLiteral("ok frames=%1 toggle=%2 level=%3")
+            .arg(master->framesTaken)
+            .arg(master->acknowledgedToggle())
+            .arg(b ? int(b->actualLevel) : -1);
+    }
+    if (sub == QLatin1String("send")) {
+        const uint32_t frame = number(w.value(2), &ok);
+        if (!ok || frame > 0xFFFF)
+            return QStringLiteral("error: dali send FRAME");
+        return master->send(station, static_cast<uint16_t>(frame)) ? QStringLiteral("ok") : QStringLiteral("error: not written");
+    }
+    return QStringLiteral("error: dali status [SHORT] | dali send FRAME");
+}
+
 DaliMasterTerminal* findDaliMaster(Station& station, int position)
 {
     for (auto& t : station.terminals())

@@ -38,6 +38,8 @@
 #include <map>
 #include <optional>
 #include <random>
+#include <QString>
+#include <QStringList>
 #include <vector>
 
 #include "sim/lib/Behaviours.h"
@@ -110,6 +112,10 @@ public:
     std::map<uint16_t, uint8_t> lineFaults;
 
     int outTable() const { return m_outTable; }
+    int acknowledgedToggle() const { return m_lastToggle; }
+    // The master sends a frame: the data-out word and the flipped toggle, as one write of the output
+    // image; false when the image has no room for them.
+    bool send(Station& station, uint16_t frame);
     // The master wrote the output image.
     void outputWritten(Station& station, Terminal& t);
     // Station time passes.
@@ -152,5 +158,13 @@ private:
 
 // The DALI master terminal at a position, or null.
 DaliMasterTerminal* findDaliMaster(Station& station, int position = -1);
+
+// The console's "dali" commands (nullopt for another command):
+// - `dali status [SHORT]`: "ok frames=N toggle=T level=L": the frames the first DALI master took, its
+//   acknowledged toggle, and the actual level of the ballast at short address SHORT (default 0; -1
+//   when there is none);
+// - `dali send FRAME`: the master (the fieldbus) sends a forward frame as a DALI view does: the frame
+//   in the data-out word and the toggle flipped, in one write of the output image.
+std::optional<QString> daliConsoleCommand(Station& station, const QStringList& words);
 
 } // namespace tvk::sim

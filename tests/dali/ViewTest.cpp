@@ -1023,9 +1023,11 @@ TEST_F(DaliView, AnUploadTheStationStopsLeavesTheGridsAndSaysSo)
 }
 
 // A number in a grid cell that the file cannot take, or a text that is neither a number nor the "?"
-// of an unknown value, ends Save with the error box of the command, and no file is written; Download
-// of a cell that holds no byte ends the same way, before anything is sent. The page is unlocked again.
-TEST_F(DaliView, ACellTheArchiveCannotTakeEndsSaveAndDownloadWithTheErrorBox)
+// of an unknown value, ends Save, and no file is written; Download of a cell that holds no byte ends
+// the same way, before anything is sent. Each is refused by name in an ordinary box titled with the
+// command (no "System failure" box: a cell typed wrong is no failure of the program). The page is
+// unlocked again.
+TEST_F(DaliView, ACellTheArchiveCannotTakeEndsSaveAndDownloadRefusedByName)
 {
     open(QStringLiteral("3:1"));
     auto* scenes = ctl<QTableWidget>("gridScenes");
@@ -1037,13 +1039,17 @@ TEST_F(DaliView, ACellTheArchiveCannotTakeEndsSaveAndDownloadWithTheErrorBox)
         QTableWidget* grid;
         int row, column;
         const char* text;
-        const char* reason;
-        int number;   // the error box's number
+        const char* reason;           // Save's
+        const char* downloadReason;   // Download's: a group too is a byte on the line
     };
-    const Case cases[] = {{scenes, 5, 2, "256", "Scene 2 of address 5: \"256\" is not between 0 and 255", 6},
-                          {groups, 63, 15, "70000", "Group 15 of address 63: \"70000\" is not between -32768 and 32767", 6},
-                          {scenes, 5, 2, "abc", "Scene 2 of address 5: \"abc\" is not a number; enter a number between 0 and 255", 13},
-                          {groups, 0, 0, "ja", "Group 0 of address 0: \"ja\" is not a number; enter a number between -32768 and 32767", 13}};
+    const Case cases[] = {
+        {scenes, 5, 2, "256", "Scene 2 of address 5: \"256\" is not between 0 and 255", nullptr},
+        {groups, 63, 15, "70000", "Group 15 of address 63: \"70000\" is not between -32768 and 32767",
+         "Group 15 of address 63: \"70000\" is not between 0 and 255"},
+        {scenes, 5, 2, "abc", "Scene 2 of address 5: \"abc\" is not a number; enter a number between 0 and 255", nullptr},
+        {scenes, 5, 2, "1,5", "Scene 2 of address 5: \"1,5\" is not a number; enter a number between 0 and 255", nullptr},
+        {groups, 0, 0, "ja", "Group 0 of address 0: \"ja\" is not a number; enter a number between -32768 and 32767",
+         "Group 0 of address 0: \"ja\" is not a number; enter a number between 0 and 255"}};
     for (const Case& c : cases) {
         SCOPED_TRACE(c.text);
         const int row = c.row;
@@ -1054,19 +1060,19 @@ TEST_F(DaliView, ACellTheArchiveCannotTakeEndsSaveAndDownloadWithTheErrorBox)
         EXPECT_FALSE(QFile::exists(path));
         ASSERT_EQ(static_cast<int>(m_answers.messages().size()), before + 1);
         const forms::MsgBoxMessage& shown = m_answers.messages().last();
-        EXPECT_EQ(shown.text, QStringLiteral("Error: mnuArchivOptionsSave_Click: %1\nSource: TvkTermQT6481\nNumber: %2")
-                                  .arg(QLatin1String(c.reason))
-                                  .arg(c.number));
-        EXPECT_EQ(shown.title, QStringLiteral("System failure"));
-        EXPECT_EQ(shown.icon, forms::MsgBox::Icon::Critical);
+        EXPECT_EQ(shown.text, QLatin1String(c.reason));
+        EXPECT_EQ(shown.title, QStringLiteral("Save"));
+        EXPECT_EQ(shown.icon, forms::MsgBox::Icon::Exclamation);
         EXPECT_TRUE(ctl<QWidget>("tabMain")->isEnabled());
 
         const size_t frames = line().frames.size();
         chooseArchiveCommand("mnuArchivOptionsDownload");
         EXPECT_EQ(line().frames.size(), frames) << "nothing sent";
         ASSERT_EQ(static_cast<int>(m_answers.messages().size()), before + 2);
-        EXPECT_TRUE(m_answers.messages().last().text.startsWith(QStringLiteral("Error: mnuArchivOptionsDownload_Click: ")))
-            << m_answers.messages().last().text.toStdString();
+        const forms::MsgBoxMessage& download = m_answers.messages().last();
+        EXPECT_EQ(download.text, QLatin1String(c.downloadReason ? c.downloadReason : c.reason));
+        EXPECT_EQ(download.title, QStringLiteral("Download"));
+        EXPECT_EQ(download.icon, forms::MsgBox::Icon::Exclamation);
         EXPECT_TRUE(ctl<QWidget>("tabMain")->isEnabled());
         EXPECT_TRUE(ctl<QWidget>("prgArchiv")->isHidden());
         c.grid->setItem(row, column, new QTableWidgetItem(QString()));
@@ -1078,6 +1084,26 @@ TEST_F(DaliView, ACellTheArchiveCannotTakeEndsSaveAndDownloadWithTheErrorBox)
     const QByteArray text = f.readAll();
     EXPECT_TRUE(text.startsWith("<?xml version=\"1.0\" encoding=\"UTF-8\"?>"));
     EXPECT_TRUE(text.contains("<scene id=\"0\" lightlevel=\"40\"/>"));
+}
+
+// In a German interface a cell's decimal comma is the language's: "1,5" is one and a half, which a
+// scene level (a whole byte) cannot take; Download refuses it by name before anything is sent.
+TEST_F(DaliView, ACellWithADecimalCommaIsAFractionInAGermanInterface)
+{
+    LanguageHelper().SetThreadLanguage(7, 1);
+    open(QStringLiteral("3:1"));
+    setEnglish(false);
+    ctl<QTableWidget>("gridScenes")->setItem(5, 2, new QTableWidgetItem(QStringLiteral("1,5")));
+    const size_t frames = line().frames.size();
+    const int before = static_cast<int>(m_answers.messages().size());
+    chooseArchiveCommand("mnuArchivOptionsDownload");
+    EXPECT_EQ(line().frames.size(), frames) << "nothing sent";
+    ASSERT_EQ(static_cast<int>(m_answers.messages().size()), before + 1);
+    const forms::MsgBoxMessage& shown = m_answers.messages().last();
+    EXPECT_EQ(shown.text, QStringLiteral("Szene 2 von Adresse 5: \"1,5\" ist keine ganze Zahl; erwartet wird eine ganze "
+                                         "Zahl zwischen 0 und 255"));
+    EXPECT_EQ(shown.title, QStringLiteral("Download"));
+    EXPECT_EQ(shown.icon, forms::MsgBox::Icon::Exclamation);
 }
 
 // A save onto a full disk keeps the old archive byte for byte and ends with the error box, which

@@ -244,6 +244,26 @@ TEST_P(LeavingViews, AViewClosedInAStallWhileOnlineTellsItsZerosNotAnswered)
     EXPECT_EQ(reportSaying(kOutputsMayBeOn).size(), 1) << report();
 }
 
+// The graphics poll under the lease and nothing is switched on; the program logs out in a stall. The
+// graphics' own zeros go unanswered: the report box says so, and claims no output the user switched
+// on.
+TEST_P(LeavingViews, ALogOutInAStallAfterNothingWasSwitchedOnClaimsNoOutputOfTheUsers)
+{
+    ASSERT_NO_FATAL_FAILURE(start("demo.xml", true));
+    QMdiSubWindow* sub = graphicsWindow();
+    ASSERT_TRUE(sub && sub->widget());
+    QWidget* g = sub->widget()->findChild<QWidget*>(QStringLiteral("oControl"));
+    ASSERT_TRUE(g);
+    g->setFocus(Qt::OtherFocusReason);
+    ASSERT_TRUE(QTest::qWaitFor([&] { return leaseHeld(); }, 5000)) << "the graphics poll under the lease";
+    ASSERT_NO_FATAL_FAILURE(stall(8000));
+    QTest::qWait(100);
+    ASSERT_TRUE(m_session->clickOnlineItem(2));
+    ASSERT_NO_FATAL_FAILURE(untilPortClosed());
+    EXPECT_TRUE(reportSaying(kOutputsMayBeOn).isEmpty()) << report();
+    EXPECT_EQ(reportSaying(QStringLiteral("no output had been switched on in that view")).size(), 1) << report();
+}
+
 INSTANTIATE_TEST_SUITE_P(Channels, LeavingViews, ::testing::Values(Channel::Serial, Channel::DeviceAccess), channelName);
 
 } // namespace tvk::test

@@ -426,6 +426,7 @@ TEST(EmfPicture, WhatAMetafileDrawsCountsAgainstTheBound)
         // Records that draw nothing, each a path or a group of its own in the SVG: 174,733 clip
         // records (4 MB) held the login for 5 s counted as 180,000 steps.
         {"n clip records", 15000, [](int n) { return repeated(n, emfRecord(30, {0, 0, 27000, 27000})); }},
+        {"n exclude-clip records", 15000, [](int n) { return repeated(n, emfRecord(29, {0, 0, 27000, 27000})); }},
         {"n saved states each with a transform and a clip", 10000,
          [](int n) { return repeated(n, emfRecord(33, {}) + worldTimes(1.0f) + emfRecord(30, {0, 0, 27000, 27000})); }},
     };

@@ -752,6 +752,43 @@ TEST(HelpPage, DistinctPicturesAreHeldAtTheSizeShownWithinABound)
     EXPECT_NE(inBand, QPoint(-1, -1)) << "the picture's band shows";
 }
 
+// A picture whose reader can decode it at a size (a drawing, SVG) is decoded at the size shown, not at
+// its own size and then enlarged: a line a fiftieth of a 10 x 10 drawing, shown at 400 x 400, is a
+// sharp black line 8 pixels thick; decoded at 10 x 10 and enlarged it was a grey band 80 pixels wide.
+TEST(HelpPage, ADrawingIsDecodedAtTheSizeShown)
+{
+    QTemporaryDir dir;
+    writeFile(dir.filePath(QStringLiteral("line.svg")),
+              "<svg xmlns=\"http://www.w3.org/2000/svg\" width=\"10\" height=\"10\" viewBox=\"0 0 10 10\">"
+              "<rect width=\"10\" height=\"10\" fill=\"white\"/>"
+              "<rect x=\"0\" y=\"4.9\" width=\"10\" height=\"0.2\" fill=\"black\"/></svg>");
+    ASSERT_EQ(HelpPictures::pictureSize(dir.filePath(QStringLiteral("line.svg"))), QSize(10, 10));
+    const QString page = pageOf(dir.path(), QStringLiteral("drawing.htm"),
+                                QStringLiteral("<img src=\"line.svg\" width=\"400\" height=\"400\">"));
+    frmHelp help;
+    help.resize(600, 600);
+    ASSERT_TRUE(help.showFile(page));
+    help.show();
+    QImage target(500, 500, QImage::Format_RGB32);
+    for (int pass = 0; pass < 2; ++pass) {   // the second once the picture is decoded
+        target.fill(Qt::white);
+        QPainter painter(&target);
+        help.browser()->document()->drawContents(&painter, QRectF(0, 0, 500, 500));
+        painter.end();
+        ASSERT_TRUE(picturesDecoded(help));
+    }
+    int black = 0;
+    int grey = 0;
+    for (int y = 0; y < target.height(); ++y)
+        for (int x = 0; x < target.width(); ++x) {
+            const int v = qGray(target.pixel(x, y));
+            black += v < 64;
+            grey += v >= 64 && v < 240;
+        }
+    EXPECT_GT(black, 400 * 6) << "the line is not sharp";
+    EXPECT_LT(grey, 400 * 4) << "a grey band: decoded small and enlarged";
+}
+
 // A picture was decoded at its own size on the window's thread, whatever the size shown (a page
 // naming one PNG of 7000 x 7000 pixels under 25 names at 20 x 20 held it 11.9 s, under 100 names
 // more than half a minute). The pictures are decoded beside the window, and the decoding counts in

@@ -180,11 +180,11 @@ TEST_F(ChanViews, AnOutputSetInTheValueBoxReachesTheStationAndIsZeroedWhenTheVie
     slider->triggerAction(QAbstractSlider::SliderToMinimum);
     EXPECT_EQ(outputRegister(4), 1u << 10) << "the top of the slider sets the bit";
 
-    // Another output of the same register (bit 0, not this channel's), set at the station: leaving
-    // zeroes the whole output register, that bit too.
+    // A bit of the same register that is no output of this terminal, set at the station: leaving zeroes
+    // the terminal's outputs and writes that bit back as the station holds it.
     ASSERT_TRUE(m_sim->station().poke(0, 110, 4, (1u << 10) | 1u));
     view.reset();
-    EXPECT_EQ(outputRegister(4), 0u) << "leaving the view zeroes the whole output register it watched";
+    EXPECT_EQ(outputRegister(4), 1u) << "leaving the view zeroes the outputs it watched, and nothing else";
 }
 
 // The slider always stands somewhere, so it is grey while no value is read: before the first value
@@ -315,9 +315,10 @@ TEST_F(ChanViews, AWriteWithoutAnAnswerIsNotCalledFailedOnlyARefusalIs)
 }
 
 // The station on its serial line, held silent by `stall` while a value is written in the value box:
-// the write's answer does not come in time, so the box says that the station may have taken it (not
-// that it failed), and once the stall ends the station holds the value written.
-TEST_F(ChanViews, AWriteDuringAStallIsToldAsMaybeTakenAndLandsWhenTheStationGoesOn)
+// the bit goes out in its register with the other bits as the station holds them, read first; that
+// read gets no answer, so nothing is written, the box says that it was not sent (not that it failed),
+// and once the stall ends the station still does not hold the value.
+TEST_F(ChanViews, AWriteDuringAStallIsToldAsNotSentAndNothingLandsWhenTheStationGoesOn)
 {
     test::SimProcess sim(QStringLiteral("demo.xml"));
     ASSERT_TRUE(sim.ok()) << sim.error().toStdString();
@@ -340,10 +341,10 @@ TEST_F(ChanViews, AWriteDuringAStallIsToldAsMaybeTakenAndLandsWhenTheStationGoes
     press(view->findChild<QLineEdit*>(QStringLiteral("edtDecimal")), QStringLiteral("1"));
     ASSERT_EQ(answers.messages().size(), 1);
     EXPECT_EQ(answers.messages()[0].text.toStdString(),
-              "Write value: no usable answer (ComErrTimeout1); the station may have taken the write.");
+              "Write value: not sent (ComErrNotSent); nothing reached the station.");
     ASSERT_TRUE(sim.waitForStallEnd());
-    EXPECT_TRUE(QTest::qWaitFor([&] { return (sim.peek(0, 110, 4) & (1 << 10)) == 1 << 10; }, 5000))
-        << "the write landed once the station went on";
+    QTest::qWait(500);
+    EXPECT_EQ(sim.peek(0, 110, 4) & (1 << 10), 0) << "a write landed once the station went on";
     view.reset();
     EXPECT_EQ(serial->PortClose(), ComErrNo);
     qunsetenv("TARVIK_SERIAL_DEVICE_7");

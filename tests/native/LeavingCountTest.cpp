@@ -2,6 +2,7 @@
 // station's queue on its own thread, with the station behind a gate or stalled: what is still queued
 // when the port closes counts as not answered, once; while the port stays open only what ended
 // unanswered is told, as it ends. Closing one station's port waits for that station's queue only.
+#include <atomic>
 #include <future>
 #include <QTest>
 #include <gtest/gtest.h>
@@ -55,7 +56,7 @@ protected:
     void viewPollingBehindTheGate()
     {
         m_view = std::make_unique<LeavingView>(*m_measure);
-        m_view->AddVariable(&m_output, 4, 0, 1, 16, 110, 1);
+        m_view->AddVariable(&m_output, 4, 0, 1, 16, 110, 1, DYN_CDispatcher::OnLeave::Zero);
         ASSERT_TRUE(m_view->RD_GoOnline(m_gate, 50));
         ASSERT_TRUE(QTest::qWaitFor([this] { return m_measure->current(); }, 5000)) << "the view reads";
         ASSERT_GT(m_sim->station().monitorLease().leftMs(), 0) << "under the lease";
@@ -78,18 +79,37 @@ protected:
 } // namespace
 
 // The view closes while a transfer waits at the silent station: its zeros and its give-back are still
-// queued when the port closes, and count as not answered. When they go out later they are not counted
+// queued when the port closes, and count as not sent. When they go out later they are not counted
 // again.
 TEST_F(LeavingCount, WhatIsStillQueuedWhenThePortClosesCountsAsUnansweredOnce)
 {
     ASSERT_NO_FATAL_FAILURE(viewPollingBehindTheGate());
     m_view.reset();
     const devcom::LeavingOutcome atClose = devcom::takeLeavingOutcome();
-    EXPECT_EQ(atClose.zerosUnanswered, 1);
-    EXPECT_EQ(atClose.giveBacksUnanswered, 1);
+    EXPECT_EQ(atClose.idleZeros.notSent, 1) << "nothing was switched on in the view";
+    EXPECT_EQ(atClose.giveBacks.notSent, 1);
+    EXPECT_FALSE(atClose.zeros.any());
     m_gate->open();
     ASSERT_TRUE(queueRunsDry());
     EXPECT_FALSE(devcom::takeLeavingOutcome().any()) << "counted again when they ended";
+}
+
+// Counted at the port's close as not sent, the view's zeros and give-back go out later and end
+// unanswered (the station stalls): they belong to the log-out that counted them, and the next
+// log-out or the online note tells nothing of them.
+TEST_F(LeavingCount, WhatThePortsCloseCountedIsNotToldAgainWhenItEndsUnanswered)
+{
+    int heard = 0;
+    devcom::setLeavingListener([&heard] { ++heard; });
+    ASSERT_NO_FATAL_FAILURE(viewPollingBehindTheGate());
+    m_view.reset();
+    EXPECT_TRUE(devcom::takeLeavingOutcome().any());
+    m_gate->stall(true);
+    m_gate->open();
+    ASSERT_TRUE(queueRunsDry());
+    EXPECT_EQ(heard, 0) << "the online note told them";
+    EXPECT_FALSE(devcom::takeEndedLeavingOutcome().any());
+    EXPECT_FALSE(devcom::takeLeavingOutcome().any()) << "the next log-out tells them";
 }
 
 // While the port stays open, what is still queued is not told; once the zeros and the give-back have
@@ -106,8 +126,8 @@ TEST_F(LeavingCount, WhileThePortStaysOpenWhatEndedUnansweredIsToldAsItEnds)
     ASSERT_TRUE(queueRunsDry());
     EXPECT_EQ(heard, 1);
     const devcom::LeavingOutcome ended = devcom::takeEndedLeavingOutcome();
-    EXPECT_EQ(ended.zerosUnanswered, 1);
-    EXPECT_EQ(ended.giveBacksUnanswered, 1);
+    EXPECT_EQ(ended.idleZeros.unanswered, 1);
+    EXPECT_EQ(ended.giveBacks.unanswered + ended.giveBacks.notSent, 1);
     EXPECT_FALSE(devcom::takeEndedLeavingOutcome().any());
     EXPECT_FALSE(devcom::takeLeavingOutcome().any()) << "told again at the port's close";
 }
@@ -139,4 +159,66 @@ TEST_F(LeavingCount, ClosingAPortWaitsForItsOwnStationsQueueOnly)
     ASSERT_EQ(closeOwn.wait_for(std::chrono::seconds(5)), std::future_status::ready);
     EXPECT_FALSE(closeOwn.get()) << "jobs were left when its time was up";
     EXPECT_TRUE(ownClosed);
+}
+
+// While the port stays open, what ended unanswered is told once everything a closing view left has
+// ended: not while another of its transfers is still queued, then once, together.
+TEST(LeavingNote, NothingIsToldWhileAnotherTransferIsStillQueued)
+{
+    (void)devcom::takeLeavingOutcome();
+    int heard = 0;
+    devcom::setLeavingListener([&heard] { ++heard; });
+    const unsigned zeros = devcom::leavingTransferQueued(devcom::Leaving::IdleZeros);
+    const unsigned giveBack = devcom::leavingTransferQueued(devcom::Leaving::GiveBack);
+    devcom::leavingTransferDone(devcom::Leaving::IdleZeros, devcom::LeavingEnd::Unanswered, zeros);
+    EXPECT_EQ(heard, 0) << "told while the give-back is still queued";
+    EXPECT_FALSE(devcom::takeEndedLeavingOutcome().any()) << "told while the give-back is still queued";
+    devcom::leavingTransferDone(devcom::Leaving::GiveBack, devcom::LeavingEnd::NotSent, giveBack);
+    EXPECT_EQ(heard, 1);
+    const devcom::LeavingOutcome ended = devcom::takeEndedLeavingOutcome();
+    EXPECT_EQ(ended.idleZeros.unanswered, 1);
+    EXPECT_EQ(ended.giveBacks.notSent, 1);
+    EXPECT_FALSE(devcom::takeEndedLeavingOutcome().any()) << "told twice";
+    devcom::setLeavingListener({});
+    (void)devcom::takeLeavingOutcome();
+}
+
+// A port closes while a job of its station is under way and the next is already taken off the queue:
+// the port waits for the job under way, and the job taken off the queue starts only once the port is
+// closed (a lease command or a write is never cut by the close, nor sent into it).
+TEST(LeavingNote, AJobTakenOffTheQueueWaitsUntilThePortIsClosed)
+{
+    const int station = 0;
+    std::atomic<bool> firstRunning{true};
+    std::atomic<bool> closed{false};
+    std::atomic<bool> closedWhileRunning{false};
+    std::atomic<bool> secondStarted{false};
+    std::atomic<bool> secondStartedBeforeTheClose{false};
+    devcom::queuedTransferAdded(&station);
+    devcom::queuedTransferStarts(&station);   // the job under way
+    devcom::queuedTransferAdded(&station);    // the next one
+    auto close = std::async(std::launch::async, [&] {
+        return devcom::closeAfterQueuedTransfers(&station, 0, [&] {
+            closedWhileRunning = firstRunning.load();
+            closed = true;
+        });
+    });
+    QTest::qWait(100);   // the close waits for the job under way
+    auto second = std::async(std::launch::async, [&] {
+        devcom::queuedTransferStarts(&station);   // taken off the queue
+        secondStartedBeforeTheClose = !closed.load();
+        secondStarted = true;
+        devcom::queuedTransferDone(&station);
+    });
+    QTest::qWait(200);
+    EXPECT_FALSE(secondStarted) << "a job taken off the queue started while the port closed";
+    EXPECT_FALSE(closed) << "closed under the job under way";
+    firstRunning = false;
+    devcom::queuedTransferDone(&station);
+    ASSERT_EQ(close.wait_for(std::chrono::seconds(5)), std::future_status::ready);
+    EXPECT_FALSE(close.get()) << "a job was still queued when its time was up";
+    ASSERT_EQ(second.wait_for(std::chrono::seconds(5)), std::future_status::ready);
+    EXPECT_FALSE(closedWhileRunning);
+    EXPECT_FALSE(secondStartedBeforeTheClose);
+    EXPECT_FALSE(devcom::queuedTransfersPending(&station));
 }

@@ -185,7 +185,7 @@ TEST_F(Polling, LeavingZeroesTheWatchedOutputsAndReleasesTheLease)
     {
         View view(*m_measure);
         Receiver out(5), in(5);
-        const DYN_CWatch* w = view.AddVariable(&out, 2, 0, 1, 16, 112, 1);
+        const DYN_CWatch* w = view.AddVariable(&out, 2, 0, 1, 16, 112, 1, DYN_CDispatcher::OnLeave::Zero);
         view.AddVariable(&in, 0, 0, 1, 16, 114, 1);
         ASSERT_TRUE(view.RD_GoOnline(m_lease, 1));
         int written = 1;
@@ -333,6 +333,61 @@ TEST_F(Polling, ALeaseWriteTheStationRefusesKeepsTheReadsGoing)
     EXPECT_EQ(in.values.back(), 77u) << "the values keep coming";
 }
 
+// A leave zeroes only the outputs that switch something: the bits of a register that hold a command
+// word (a control byte, a data-out word) are written back as the station holds them at that moment,
+// a register of command words alone is not written at all, and a register of outputs alone is
+// written with zeros whole.
+TEST_F(Polling, ALeaveZeroesTheOutputsThatSwitchSomethingAndWritesNoCommand)
+{
+    using OnLeave = DYN_CDispatcher::OnLeave;
+    {
+        View view(*m_measure);
+        Receiver control(3), lamp(1), dataOut(5), level(5);
+        view.AddVariable(&control, 4, 0, 1, 8, 110, 1, OnLeave::Keep);   // R4 low byte
+        view.AddVariable(&lamp, 4, 9, 1, 1, 110, 1, OnLeave::Zero);      // R4 bit 9
+        view.AddVariable(&dataOut, 6, 0, 1, 16, 110, 1, OnLeave::Keep);  // R6
+        view.AddVariable(&level, 7, 0, 1, 16, 110, 1, OnLeave::Zero);    // R7
+        ASSERT_TRUE(view.RD_GoOnline(m_lease, 1));
+        // What the station holds when the view leaves (written meanwhile by another view).
+        m_sim->station().poke(0, 110, 4, 0x0381);
+        m_sim->station().poke(0, 110, 5, 0x00AA);
+        m_sim->station().poke(0, 110, 6, 0x1234);
+        m_sim->station().poke(0, 110, 7, 0x5678);
+        m_lease->writes.clear();
+    }
+    uint16_t r[4] = {};
+    for (int i = 0; i < 4; ++i)
+        m_sim->station().peek(0, 110, 4 + i, r[i]);
+    EXPECT_EQ(r[0], 0x0181) << "the lamp is off, the control byte and the bit beside the lamp stay";
+    EXPECT_EQ(r[1], 0x00AA) << "a register of no variable of the view";
+    EXPECT_EQ(r[2], 0x1234) << "the data-out word";
+    EXPECT_EQ(r[3], 0) << "the output level";
+    std::vector<int> written;
+    for (const auto& w : m_lease->writes)
+        if (w.table == 110)
+            for (int i = 0; i < w.count; ++i)
+                written.push_back(w.first + i);
+    EXPECT_EQ(written, (std::vector<int>{4, 7})) << "no write to a register of command words alone";
+}
+
+// A value written changes its own bits only: the other bits of its register go out as the station
+// holds them when the write goes, not as last polled (another view wrote them meanwhile: a DALI
+// master's data-out byte beside a digital output).
+TEST_F(Polling, AWriteChangesItsOwnBitsAndNothingPolledBefore)
+{
+    View view(*m_measure);
+    Receiver lamp(1);
+    view.AddVariable(&lamp, 4, 9, 1, 1, 110, 1, DYN_CDispatcher::OnLeave::Zero);
+    ASSERT_TRUE(view.RD_GoOnline(m_lease, 1));
+    m_sim->station().poke(0, 110, 4, 0x0012);   // after the last poll
+    int written = 1;
+    view.WriteValue(view.entries()[0], 1, [&written](int code) { written = code; });
+    ASSERT_EQ(written, 0);
+    uint16_t r4 = 0;
+    m_sim->station().peek(0, 110, 4, r4);
+    EXPECT_EQ(r4, 0x0212);
+}
+
 // Two live views of one station share its one lease: renewed every 2.5 s whichever engine's step
 // finds it due, kept while either monitors, given back when the last one stops; a view that stops
 // zeroes only the outputs no other live view drives.
@@ -342,8 +397,8 @@ TEST_F(Polling, TwoLiveViewsShareTheStationsOneLease)
     View graphics(*m_measure);
     View channel(other);
     Receiver all(5), one(5);
-    graphics.AddVariable(&all, 0, 0, 5, 16, 110, 1);
-    channel.AddVariable(&one, 4, 0, 1, 16, 110, 1);
+    graphics.AddVariable(&all, 0, 0, 5, 16, 110, 1, DYN_CDispatcher::OnLeave::Zero);
+    channel.AddVariable(&one, 4, 0, 1, 16, 110, 1, DYN_CDispatcher::OnLeave::Zero);
     ASSERT_TRUE(graphics.RD_GoOnline(m_lease, 100));
     ASSERT_TRUE(channel.RD_GoOnline(m_lease, 100));
     EXPECT_EQ(m_lease->leases, (std::vector<uint16_t>{3000})) << "one lease for both";

@@ -8,6 +8,7 @@
 #include "native/support/NativeModule.h"
 #include "native/support/log/ModuleLog.h"
 #include "native/support/pd/DynValue.h"
+#include "native/support/pd/LeaveZeros.h"
 #include "native/support/pd/ProcessData.h"
 #include "native/support/pd/VarTables.h"
 #include "services/mapping/model/DataTypes.h"
@@ -294,5 +295,49 @@ TEST(DynValue, TextsAndScanResults)
         uint32_t cell = 99;
         EXPECT_EQ(DYN_CValue::ScanVal(cell, s.type, s.format, QLatin1String(s.text), log), s.code);
         EXPECT_EQ(cell, s.cell);
+    }
+}
+
+// What a live view zeroes as it leaves, by the device's order number and the variable's direction and
+// type: the outputs that switch something, never a word through which a terminal takes commands.
+TEST(LeaveZeros, OnlyOutputsThatSwitchSomethingAreZeroed)
+{
+    struct Case {
+        const char* device;
+        const char* dir;
+        const char* type;
+        const char* name;
+        bool zeroed;
+    } cases[] = {
+        {"QT2xx4-0000", "OUTPUT", "BIT", "Output", true},          // a digital output
+        {"RE1816-0000", "OUTPUT", "BIT2", "Outputs", true},        // two bits of a box module
+        {"QT2xx4-0000", "INPUT", "BIT", "Input", false},
+        {"QT4552-0000", "OUTPUT", "INT16", "Value", true},         // an analog output's value
+        {"QT4552-0000", "CONTROL", "BITARR8", "Ctrl", false},      // its control byte
+        {"QT2752-0000", "OUTPUT", "INT16", "Value", true},         // the PWM output's duty cycle
+        {"QT2371-0000", "OUTPUT", "UINT16", "Data Out", true},     // the dimmer's light value
+        {"QV2334-0000", "OUTPUT", "UINT16", "Data Out", true},
+        {"QT6481-0000", "OUTPUT", "UINT16", "Data Out", false},    // the DALI master's frame
+        {"QT6481-0000", "CONTROL", "BITARR8", "Ctrl", false},      // and its send toggle
+        {"QT6401-0000", "OUTPUT", "UINT16", "Data Out", false},
+        {"QT6501-0000", "HIDDEN_OUTPUT", "BITARR8", "Data Out 0", false},   // a serial interface
+        {"QT6004-0000", "HIDDEN_OUTPUT", "BITARR8", "Data Out 4", false},   // the IO-Link master
+        {"QT5851-0000", "OUTPUT", "UINT32", "Set Value", false},   // an encoder's preset
+        {"QT2701-0000", "OUTPUT", "UINT32", "Set Value", false},   // the pulse train's set-point
+        {"QT2791-0000", "HIDDEN_OUTPUT", "UINT16", "Velocity", false},   // the stepper
+        {"QT3052-0000", "OUTPUT", "UINT16", "Data Out", false},    // an analog input's register access
+        {"", "OUTPUT", "INT16", "Value", false},                   // a device not known
+        {"QT45520-0000", "OUTPUT", "INT16", "Value", false},       // no order number of the family
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(std::string(c.device) + " " + c.name);
+        CVarType v;
+        v.name = QString::fromLatin1(c.name);
+        v.direction = varDirByName(QString::fromLatin1(c.dir));
+        v.output = outputFlagOf(v.direction);
+        v.type = varTypeByName(QString::fromLatin1(c.type));
+        v.table = 110;
+        v.offset = 0;
+        EXPECT_EQ(zeroedOnLeave(QString::fromLatin1(c.device), v), c.zeroed);
     }
 }

@@ -168,8 +168,32 @@ TEST_F(PanelStall, KeyWritesLeftByTheClosingDeviceMapAreCounted)
     QTest::mouseClick(key, Qt::LeftButton);
     m_view.reset();
     const devcom::LeavingOutcome left = devcom::takeLeavingOutcome();
-    EXPECT_GE(left.keysUnanswered, 1) << "the key's writes the map left went uncounted";
-    EXPECT_EQ(left.zerosUnanswered + left.giveBacksUnanswered + left.stopsUnanswered, 0);
+    EXPECT_GE(left.keys.notSent, 1) << "the key's writes the map left went uncounted";
+    EXPECT_FALSE(left.zeros.any() || left.idleZeros.any() || left.giveBacks.any() || left.stops.any());
+}
+
+// The same while the program stays online: once the key's writes the closing map left have ended
+// without an answer, the online note hears it and tells them, once.
+TEST_F(PanelStall, KeyWritesLeftByTheClosingDeviceMapAreToldWhileOnlineWhenTheyEndUnanswered)
+{
+    m_link->params().setTimeout(300);
+    native::DYN_CStation::setInline(false);
+    open(QStringLiteral("clsVDDevicesView"));
+    QTest::qWait(300);
+    (void)devcom::takeLeavingOutcome();   // what earlier tests left
+    int heard = 0;
+    devcom::setLeavingListener([&heard] { ++heard; });
+    ASSERT_TRUE(m_sim->command(QStringLiteral("stall 3000")).startsWith(QLatin1String("ok")));
+    QCheckBox* key = ctl<QWidget>("clsDeviceVDButtonX_2")->findChild<QCheckBox*>(QStringLiteral("chkButton"));
+    ASSERT_TRUE(key);
+    QTest::mouseClick(key, Qt::LeftButton);
+    m_view.reset();
+    EXPECT_TRUE(QTest::qWaitFor([] { return !devcom::queuedTransfersPending(); }, 10000)) << "the key's writes end";
+    EXPECT_TRUE(QTest::qWaitFor([&heard] { return heard > 0; }, 1000)) << "the online note heard nothing";
+    const devcom::LeavingOutcome ended = devcom::takeEndedLeavingOutcome();
+    EXPECT_GE(ended.keys.unanswered, 1) << "the key's writes the map left went untold";
+    devcom::setLeavingListener({});
+    ASSERT_TRUE(m_sim->waitForStallEnd());
 }
 
 // The device map opened while the panel does not answer (its opening and its first poll lose their

@@ -2,12 +2,15 @@
 // How long the window's thread is held while something runs (a stall of the station, a log-out):
 // a precise 10 ms timer ticks on that thread, and every tick that comes later than its interval
 // after the one before counts by how much. The time the thread stood ready while the machine's
-// processors ran other work does not count (the kernel tells it for each thread): that is the
-// machine's load, not the program holding its window; what counts is the thread running something
-// else, or waiting (for a transfer, a lock, a sleep). The window keeps answering within kBoundMs; a
-// tick still comes a little late on a loaded machine, so a test allows allowedMs(): 250 ms,
-// kTimeAllowance times that under a sanitizer. A window held by a transfer waits for a time-out
-// (500 ms and more), well beyond that.
+// processors ran other processes' work does not count: that is the machine's load, not the program
+// holding its window. The kernel tells how long the thread stood ready (its schedstat), not who held
+// the processor meanwhile, so only the part of that wait beyond the processor time the program's
+// other threads used meanwhile is left out: a window starved by the program's own threads (three
+// workers on its processor) is held, whatever the load. What counts is the thread running something
+// else, waiting (for a transfer, a lock, a sleep) or standing behind the program's own threads. The
+// window keeps answering within kBoundMs; a tick still comes a little late on a loaded machine, so a
+// test allows allowedMs(): 250 ms, kTimeAllowance times that under a sanitizer. A window held by a
+// transfer waits for a time-out (500 ms and more), well beyond that.
 //
 //   test::WindowLateness lateness;        // ticks from now on, in every event loop of the thread
 //   ... stall the station, log out, QTest::qWait ...
@@ -15,6 +18,7 @@
 //   test::expectWindowAnswered(lateness, "through the log-out");
 #include <algorithm>
 #include <cstdio>
+#include <ctime>
 #include <string>
 
 #include <QElapsedTimer>
@@ -39,21 +43,55 @@ inline double readyWaitMs()
     return read == 2 ? double(waiting) / 1.0e6 : 0;
 }
 
-// A clock of the calling thread that leaves out the time it stood ready while the processors ran
-// other work: what a wait or a piece of work of that thread took, whatever the machine's load.
+inline double cpuClockMs(clockid_t clock)
+{
+    timespec t{};
+    return clock_gettime(clock, &t) == 0 ? double(t.tv_sec) * 1000.0 + double(t.tv_nsec) / 1.0e6 : 0;
+}
+
+// What the calling thread stood ready, what it ran and what the whole program ran, at a moment.
+struct ThreadTimes {
+    double readyMs = 0;
+    double ownMs = 0;
+    double programMs = 0;
+    static ThreadTimes now()
+    {
+        ThreadTimes t;
+        t.readyMs = readyWaitMs();
+        t.ownMs = cpuClockMs(CLOCK_THREAD_CPUTIME_ID);
+        t.programMs = cpuClockMs(CLOCK_PROCESS_CPUTIME_ID);
+        return t;
+    }
+};
+
+// Of the time the thread stood ready between two moments, the part that other processes' work
+// explains: the wait beyond the processor time the program's other threads used meanwhile (they may
+// have held its processor; the kernel does not say).
+inline double machineWaitMs(const ThreadTimes& from, const ThreadTimes& to)
+{
+    const double others = std::max(0.0, (to.programMs - from.programMs) - (to.ownMs - from.ownMs));
+    return std::max(0.0, (to.readyMs - from.readyMs) - others);
+}
+
+// A clock of the calling thread that leaves out the time it stood ready while the machine's other
+// processes ran: what a wait or a piece of work of that thread took, whatever the machine's load
+// (but not whatever the program's own threads did).
 class ThreadClock {
 public:
     ThreadClock() { restart(); }
     void restart()
     {
         m_wall.start();
-        m_readyAtStart = readyWaitMs();
+        m_atStart = ThreadTimes::now();
     }
-    double elapsedMs() const { return std::max(0.0, double(m_wall.elapsed()) - (readyWaitMs() - m_readyAtStart)); }
+    double elapsedMs() const
+    {
+        return std::max(0.0, double(m_wall.elapsed()) - machineWaitMs(m_atStart, ThreadTimes::now()));
+    }
 
 private:
     QElapsedTimer m_wall;
-    double m_readyAtStart = 0;
+    ThreadTimes m_atStart;
 };
 
 class WindowLateness {
@@ -67,8 +105,7 @@ public:
     WindowLateness()
     {
         m_clock.start();
-        m_readyAtLast = readyWaitMs();
-        m_readyAtStart = m_readyAtLast;
+        m_atLast = ThreadTimes::now();
         m_timer.setTimerType(Qt::PreciseTimer);
         m_timer.setInterval(kTickMs);
         QObject::connect(&m_timer, &QTimer::timeout, [this] { tick(); });
@@ -93,9 +130,9 @@ public:
     int ticks() const { return m_ticks; }
     // Milliseconds since the start: the moments a test notes (a stall began) compare with worstAtMs.
     qint64 elapsedMs() const { return m_clock.elapsed(); }
-    // The same without the time the thread stood ready while the machine ran other work: the time in
-    // which its loop could have run.
-    qint64 runnableMs() const { return std::max<qint64>(0, m_clock.elapsed() - qint64(readyWaitMs() - m_readyAtStart)); }
+    // The same without the time the thread stood ready while the machine's other processes ran (up
+    // to the last tick): the time in which its loop could have run.
+    qint64 runnableMs() const { return std::max<qint64>(0, m_clock.elapsed() - qint64(m_machineWait)); }
 
     std::string describe() const
     {
@@ -108,10 +145,11 @@ private:
     void tick()
     {
         const qint64 now = m_clock.elapsed();
-        const double ready = readyWaitMs();
-        const qint64 waitedForAProcessor = qint64(ready - m_readyAtLast);
-        m_readyAtLast = ready;
-        const qint64 late = now - m_last - kTickMs - waitedForAProcessor;
+        const ThreadTimes times = ThreadTimes::now();
+        const double waitedForTheMachine = machineWaitMs(m_atLast, times);
+        m_atLast = times;
+        m_machineWait += waitedForTheMachine;
+        const qint64 late = now - m_last - kTickMs - qint64(waitedForTheMachine);
         if (late > m_worst) {
             m_worst = late;
             m_worstAt = now;
@@ -123,8 +161,8 @@ private:
     QElapsedTimer m_clock;
     QTimer m_timer;
     qint64 m_last = 0;
-    double m_readyAtLast = 0;
-    double m_readyAtStart = 0;
+    ThreadTimes m_atLast;
+    double m_machineWait = 0;   // left out so far
     qint64 m_worst = 0;
     qint64 m_worstAt = 0;
     int m_ticks = 0;

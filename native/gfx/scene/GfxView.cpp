@@ -5,6 +5,7 @@
 
 #include <QPainter>
 
+#include "native/support/pd/LeaveZeros.h"
 #include "native/support/pd/VarTables.h"
 
 namespace tvk::native::gfx {
@@ -88,6 +89,10 @@ bool CGfxView::AddDevice(const xml::Node& device, DYN_CDispatcher* dispatcher, i
     ctx.dispatcher = dispatcher;
     ctx.endian = endian;
     ctx.processDataRead = PD_ParseProcessData(pdHolder, channels, log) == 0;
+    // The order number that tells which outputs a leave zeroes: the device's whose process data it is.
+    ctx.deviceName = pdHolder.attribute(QStringLiteral("Name"));
+    if (ctx.deviceName.isEmpty())
+        ctx.deviceName = device.attribute(QStringLiteral("Name"));
     ctx.channels = &channels;
     ctx.log = &log;
     auto picture = std::dynamic_pointer_cast<CGfxKompositum>(composite->Clone(ctx));
@@ -105,8 +110,10 @@ bool CGfxView::AddDevice(const xml::Node& device, DYN_CDispatcher* dispatcher, i
                         continue;
                     auto line = std::make_shared<Gfx_PDT_C>(v.type, v.output, &log);
                     const int bits = std::max(1, bitSizeOf(v.type));
+                    const auto onLeave = zeroedOnLeave(ctx.deviceName, v) ? DYN_CDispatcher::OnLeave::Zero
+                                                                          : DYN_CDispatcher::OnLeave::Keep;
                     if (!dispatcher->AddVariable(line.get(), v.offset / 16, v.offset % 16, (bits + 15) / 16, bits,
-                                                 v.table, endian))
+                                                 v.table, endian, onLeave))
                         continue;
                     picture->addLine(line);
                 }

@@ -5,6 +5,7 @@
 #include <QPainter>
 
 #include "interfaces/MapInfo.h"
+#include "native/support/pd/LeaveZeros.h"
 #include "native/support/pd/VarTables.h"
 
 namespace tvk::native::gfx {
@@ -194,8 +195,9 @@ std::shared_ptr<CGfxFragment> CGfxSprite::Clone(CloneContext& ctx) const
     const int reg = var->offset / 16;
     const int bit = var->offset % 16;
     const int size = static_cast<int>(animator->size);
+    const auto onLeave = zeroedOnLeave(ctx.deviceName, *var) ? DYN_CDispatcher::OnLeave::Zero : DYN_CDispatcher::OnLeave::Keep;
     DYN_CWatch* watch =
-        ctx.dispatcher->AddVariable(m.get(), reg, bit, (size + 15) / 16, size, var->table, ctx.endian);
+        ctx.dispatcher->AddVariable(m.get(), reg, bit, (size + 15) / 16, size, var->table, ctx.endian, onLeave);
     if (!watch)
         return plain();
     if (animator->type == 1) {

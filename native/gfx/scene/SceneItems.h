@@ -55,6 +55,7 @@ struct CloneContext {
     size_t cursor = 0;
     bool processDataRead = false;
     LOG_CReport* log = nullptr;
+    QString deviceName;   // the order number of the device whose process data the channels are
 };
 
 class CGfxDYNManipulator;

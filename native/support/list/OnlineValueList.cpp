@@ -7,6 +7,7 @@
 #include <QStyleOptionHeader>
 
 #include "native/support/list/DeviceIcons.h"
+#include "native/support/pd/LeaveZeros.h"
 #include "native/support/pd/VarTables.h"
 #include "interfaces/Language.h"
 
@@ -71,7 +72,9 @@ int COnlineValueListModel::ii_InsertDevice(const PD_CDevice& device, DYN_CDispat
         if (v.offset < 0 || bits <= 0)
             continue;
         auto receiver = std::make_unique<OV_CValue>(*this, v.type, p.row, v.output == 1 ? kOutValue : kInValue);
-        if (dispatcher->AddVariable(receiver.get(), v.offset / 16, v.offset % 16, (bits + 15) / 16, bits, v.table, endian))
+        const auto onLeave = zeroedOnLeave(device.name, v) ? DYN_CDispatcher::OnLeave::Zero : DYN_CDispatcher::OnLeave::Keep;
+        if (dispatcher->AddVariable(receiver.get(), v.offset / 16, v.offset % 16, (bits + 15) / 16, bits, v.table, endian,
+                                    onLeave))
             m_receivers.push_back(std::move(receiver));
     }
     return base;

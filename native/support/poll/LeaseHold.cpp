@@ -91,13 +91,13 @@ void DYN_CLeaseHold::release()
         m_station->post([mark](DYN_CStation& station) {
             if (!station.lease.held && !station.lease.mayHold) {
                 // Never taken (or given back with an answer): nothing to give back.
-                devcom::leavingTransferDone(devcom::Leaving::GiveBack, true, mark);
+                devcom::leavingTransferDone(devcom::Leaving::GiveBack, devcom::LeavingEnd::Answered, mark);
                 return;
             }
             // Not held any more in either case; a give-back not answered leaves mayHold set, so the
             // next holder to leave gives it back again.
             const int result = station.leaseCommand(0, DYN_CMeasure::kLeaseAttempts, {});
-            devcom::leavingTransferDone(devcom::Leaving::GiveBack, result == 0, mark);
+            devcom::leavingTransferDone(devcom::Leaving::GiveBack, DYN_CStation::leavingEndOfLease(result), mark);
             station.lease.held = false;
         });
     }

@@ -186,7 +186,7 @@ bool DYN_CDispatcher::RD_GoOnline(const DevComPtr& device, int intervalMs)
 }
 
 DYN_CWatch* DYN_CDispatcher::AddVariable(DYN_CNotify* receiver, int reg, int bit, int regCount, int bits, int table,
-                                         int endian)
+                                         int endian, OnLeave onLeave)
 {
     const auto access = DYN_CAccess::Init(reg * 16 + bit, receiver->type(), endian, m_measure.log());
     if (!access)
@@ -195,6 +195,14 @@ DYN_CWatch* DYN_CDispatcher::AddVariable(DYN_CNotify* receiver, int reg, int bit
     const int needed = regCount + std::max(0, ceil16(bit + bits) - ceil16(bits));
     DYN_CWatch* watch = m_measure.AddWatch(this, table, reg, std::min(needed, 256 - reg));
     m_entries.push_back({receiver, watch, *access, receiver->type()});
+    if (onLeave == OnLeave::Zero) {
+        // The bits the value takes: those a write of all ones puts into the registers.
+        RegisterImage bitsOf{};
+        LOG_CReport quiet;
+        if (DYN_CValue::PutValue(bitsOf, 0xFFFFFFFFu, *access, receiver->type(), quiet) > 0)
+            for (size_t r = 0; r < bitsOf.size(); ++r)
+                watch->leaveZeros[r] = static_cast<uint16_t>(watch->leaveZeros[r] | bitsOf[r]);
+    }
     return watch;
 }
 

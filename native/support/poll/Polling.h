@@ -2,8 +2,9 @@
 // Polling of process data: one engine per module reads the register ranges that its consumer's
 // variables need on the steps of a timer of the user-interface thread, hands every changed value to
 // its receiver, keeps the coupler's process-data lease alive where the coupler needs one, writes
-// values on request and writes zeros to the output ranges a consumer that switches outputs watched
-// when it leaves (one that only shows them writes nothing as it goes). The
+// values on request and writes zeros to the outputs that switch something a consumer that switches
+// outputs watched when it leaves (one that only shows them writes nothing as it goes; the words
+// through which a terminal takes commands get no zero: native/support/pd/LeaveZeros.h). The
 // transfers themselves run in the station's one queue (StationQueue.h), off the engine's thread:
 // a step hands its reads over and the values read come back to the engine's thread.
 #include <cstdint>
@@ -45,6 +46,9 @@ struct DYN_CWatch {
     int count = 0;
     int current = 0;
     RegisterImage buffers[2]{};
+    // The bits of each register that a leave zeroes (the outputs that switch something); the other
+    // bits of a register are written back as the station holds them.
+    RegisterImage leaveZeros{};
     // A write to the range lost its answer: until the next read the buffer may not hold what the
     // station holds.
     bool unsure = false;
@@ -78,8 +82,12 @@ public:
 
     // Starts polling for this dispatcher; false (logged) when it cannot.
     TVK_NODISCARD bool RD_GoOnline(const DevComPtr& device, int intervalMs);
+    // What a leave does with a variable: Zero for an output that switches something, Keep for
+    // everything else (inputs, and the words through which a terminal takes commands).
+    enum class OnLeave { Keep, Zero };
     // Registers one variable; null (logged) for a variable that cannot be polled.
-    DYN_CWatch* AddVariable(DYN_CNotify* receiver, int reg, int bit, int regCount, int bits, int table, int endian);
+    DYN_CWatch* AddVariable(DYN_CNotify* receiver, int reg, int bit, int regCount, int bits, int table, int endian,
+                            OnLeave onLeave = OnLeave::Keep);
     bool online() const { return m_online; }
     const std::vector<DYN_CEntry>& entries() const { return m_entries; }
     // A value that cannot be put into a write (no such register, a type that cannot be written).
@@ -136,9 +144,7 @@ public:
     // watches of the table hold (and deliver), and a write whose answer was lost leaves them unsure
     // until the next read. done (when given) hears the device error code, ComErrNotSent without a
     // device or kNotWritable for registers outside the table.
-    // leaving: the zeros of a view that leaves the outputs (what became of them is noted for the
-    // log-out's report, platform/devcom/QueuedTransfers.h).
-    void DynWrite(const RegisterImage& buffer, int table, int first, int count, Done done = {}, bool leaving = false);
+    void DynWrite(const RegisterImage& buffer, int table, int first, int count, Done done = {});
     // Delivers the values of the watch's entries after a write of the dispatcher the station took.
     void deliverWritten(const DYN_CWatch& watch);
     // Delivers the values of all entries of the dispatcher at once.
@@ -180,8 +186,8 @@ public:
     // A gate asked before every timer step: while it answers false the step does nothing (no
     // lease renewal, no read, no delivery), and the values are no longer current.
     void setTickGate(std::function<bool()> gate) { m_tickGate = std::move(gate); }
-    // In lease mode 0 with the timer running: zeroes every watched output (a consumer that switches
-    // outputs) and releases the lease; the timer keeps running.
+    // In lease mode 0 with the timer running: zeroes every watched output that switches something (a
+    // consumer that switches outputs) and releases the lease; the timer keeps running.
     void ReleaseLease();
     // Starts the timer again for the dispatcher already added (after StopMeasure); false without one.
     TVK_NODISCARD bool RestartMeasure();
@@ -213,14 +219,22 @@ private:
     void dropLease();
     // Hands the lease command to the queue (lease 0: gives it back); done hears its result.
     void postLease(uint32_t leaseMs, std::function<void(int)> done);
-    // Whether another running engine of the station, whose consumer can switch outputs, watches
-    // that output register.
-    bool drivenByOthers(int table, int reg) const;
     bool hasWatch(const DYN_CWatch* watch) const;
     void deliver(DYN_CDispatcher& dispatcher, const DYN_CWatch* only);
-    // Zeroes the watch's output registers no other view drives, for a consumer that switches outputs
-    // (nothing for one that only shows them); done hears each write.
+    // Zeroes the watch's outputs that switch something and no other view drives, for a consumer that
+    // switches outputs (nothing for one that only shows them); done hears each write. What the zeros
+    // became is noted for the log-out's report (platform/devcom/QueuedTransfers.h), as zeros of outputs
+    // switched on through the view while a write of it switched one on that no answered leave's zeros
+    // have switched off since.
     void zero(const DYN_CWatch& watch, const std::function<void(int)>& done = {});
+    // The bits of the register that other running views of the station, whose consumers switch
+    // outputs, zero as they leave (they drive them).
+    uint16_t drivenByOthers(int table, int reg) const;
+    // Hands a write of words to the station's queue. keep: per word the bits written as the station
+    // holds them (read in the same job, just before); a write with any such bit is not made when
+    // that read fails. leaving: the zeros of a leave (noted as such).
+    void postWrite(int table, int first, std::vector<uint16_t> words, std::vector<uint16_t> keep, Done done,
+                   bool leaving);
     void startTimer();
     // Writes still waiting hear kNotCurrent (nothing was written).
     void refuseWaiting();
@@ -238,6 +252,17 @@ private:
     bool m_running = false;
     // Whether the consumer added last can switch the outputs it watches (DYN_CDispatcher::SwitchesOutputs).
     bool m_switchesOutputs = true;
+    // A write of the consumer switched an output on that no zero of a leave answered since switched
+    // off again (the zeros of the next leave are those of outputs switched on through the view).
+    bool m_switchedOn = false;
+    unsigned m_switchings = 0;   // counts the writes that switched an output on
+    // The zeros of the leaves since the last switching on, while any is under way.
+    struct SwitchedZeros {
+        unsigned switchings = 0;
+        int left = 0;
+        bool lost = false;
+    };
+    std::shared_ptr<SwitchedZeros> m_switchedZeros;
     std::list<DYN_CWatch> m_watches;
     int m_interval = 1;
     bool m_readFailing = false;

@@ -73,12 +73,36 @@ void DYN_CMeasure::issue(Waiting write)
             write.done(DYN_CDispatcher::kNotWritable);
         return;
     }
-    DynWrite(copy, watch->table, write.entry.access.offset.reg, registers, [this, watch, done = std::move(write.done)](int code) {
+    const int first = write.entry.access.offset.reg;
+    if (first + registers > static_cast<int>(copy.size())) {
+        if (write.done)
+            write.done(DYN_CDispatcher::kNotWritable);
+        return;
+    }
+    // The value's own bits; the other bits of its registers (another terminal's outputs, a command
+    // word) are written as the station holds them when the write goes out, not as last polled.
+    RegisterImage own{};
+    LOG_CReport quiet;
+    (void)DYN_CValue::PutValue(own, 0xFFFFFFFFu, write.entry.access, write.entry.type, quiet);
+    std::vector<uint16_t> words(copy.begin() + first, copy.begin() + first + registers);
+    std::vector<uint16_t> keep;
+    bool switchesOn = false;   // the write switches on an output that a leave zeroes
+    for (int r = first; r < first + registers; ++r) {
+        const auto i = static_cast<size_t>(r);
+        keep.push_back(static_cast<uint16_t>(~own[i]));
+        switchesOn = switchesOn || (copy[i] & own[i] & watch->leaveZeros[i]) != 0;
+    }
+    postWrite(watch->table, first, std::move(words), std::move(keep), [this, watch, switchesOn, done = std::move(write.done)](int code) {
+        const RequestFate fate = requestFate(code);
+        if (switchesOn && (fate == RequestFate::Done || fate == RequestFate::AnswerLost)) {
+            m_switchedOn = true;
+            ++m_switchings;
+        }
         if (code == ComErrNo && hasWatch(watch))
             deliverWritten(*watch);
         if (done)
             done(code);
-    });
+    }, false);
 }
 
 void DYN_CMeasure::refuseWaiting()
@@ -90,29 +114,53 @@ void DYN_CMeasure::refuseWaiting()
             w.done(DYN_CDispatcher::kNotCurrent);
 }
 
-void DYN_CMeasure::DynWrite(const RegisterImage& buffer, int table, int first, int count, Done done, bool leaving)
+void DYN_CMeasure::DynWrite(const RegisterImage& buffer, int table, int first, int count, Done done)
 {
+    const bool inside = first >= 0 && count > 0 && first + count <= 256;
+    if (!inside && m_device && m_station) {
+        m_log.Put("DynWrite: Write failed\n");
+        if (done)
+            done(DYN_CDispatcher::kNotWritable);
+        return;
+    }
+    std::vector<uint16_t> words;
+    if (inside)
+        words.assign(buffer.begin() + first, buffer.begin() + first + count);
+    postWrite(table, first, std::move(words), {}, std::move(done), false);
+}
+
+void DYN_CMeasure::postWrite(int table, int first, std::vector<uint16_t> words, std::vector<uint16_t> keep, Done done,
+                             bool leaving)
+{
+    const devcom::Leaving kind = m_switchedOn ? devcom::Leaving::Zeros : devcom::Leaving::IdleZeros;
     if (!m_device || !m_station) {
         m_log.Put("DynWrite: Write failed\n");
         if (done)
             done(ComErrNotSent);
         return;
     }
-    if (first < 0 || count <= 0 || first + count > 256) {
-        m_log.Put("DynWrite: Write failed\n");
-        if (done)
-            done(DYN_CDispatcher::kNotWritable);
-        return;
-    }
-    std::vector<uint16_t> words(buffer.begin() + first, buffer.begin() + first + count);
     ++m_writesInFlight;
     const auto reply = m_reply;
-    const unsigned mark = leaving ? devcom::leavingTransferQueued(devcom::Leaving::Zeros) : 0;
-    m_station->post([this, reply, table, first, count, words = std::move(words), done = std::move(done), leaving,
-                     mark](DYN_CStation& station) mutable {
-        const int32_t code = station.write(table, first, count, words.data());
+    const unsigned mark = leaving ? devcom::leavingTransferQueued(kind) : 0;
+    m_station->post([this, reply, table, first, words = std::move(words), keep = std::move(keep), done = std::move(done),
+                     leaving, kind, mark](DYN_CStation& station) mutable {
+        const int count = static_cast<int>(words.size());
+        int32_t code = ComErrNo;
+        // Bits written as the station holds them: read just before, in the same job, so that no
+        // other transfer of the station comes between.
+        if (std::any_of(keep.begin(), keep.end(), [](uint16_t k) { return k != 0; })) {
+            std::vector<uint16_t> held(words.size());
+            code = station.read(table, first, count, held.data());
+            if (code == ComErrNo)
+                for (size_t i = 0; i < words.size(); ++i)
+                    words[i] = static_cast<uint16_t>((words[i] & ~keep[i]) | (held[i] & keep[i]));
+            else
+                code = ComErrNotSent;   // nothing was written
+        }
+        if (code == ComErrNo)
+            code = station.write(table, first, count, words.data());
         if (leaving)
-            devcom::leavingTransferDone(devcom::Leaving::Zeros, code == ComErrNo, mark);
+            devcom::leavingTransferDone(kind, devcom::leavingEndOf(code), mark);
         reply->send([this, table, first, words = std::move(words), done = std::move(done), code] {
             --m_writesInFlight;
             if (code != ComErrNo)
@@ -144,16 +192,40 @@ void DYN_CMeasure::zero(const DYN_CWatch& w, const std::function<void(int)>& don
     // A consumer that switches no output (the trace view) holds none on, and zeroes none either.
     if (!m_switchesOutputs || !isOutputTable(w.table) || w.count <= 0)
         return;
-    // The outputs another live view of the station drives stay as they are.
-    const int end = w.first + w.count;
-    for (int from = w.first; from < end;) {
-        while (from < end && drivenByOthers(w.table, from))
+    // Per register the bits to zero: the outputs that switch something, less those another live view
+    // of the station drives (they stay as they are). Each run of registers with bits to zero is one
+    // write; the other bits of its registers are written back as the station holds them.
+    const int end = std::min(w.first + w.count, 256);
+    auto bitsAt = [&](int reg) {
+        return static_cast<uint16_t>(w.leaveZeros[static_cast<size_t>(reg)] & ~drivenByOthers(w.table, reg));
+    };
+    for (int from = std::max(w.first, 0); from < end;) {
+        while (from < end && bitsAt(from) == 0)
             ++from;
         int to = from;
-        while (to < end && !drivenByOthers(w.table, to))
-            ++to;
-        if (to > from)
-            DynWrite(RegisterImage{}, w.table, from, to - from, done, true);
+        std::vector<uint16_t> keep;
+        while (to < end && bitsAt(to) != 0)
+            keep.push_back(static_cast<uint16_t>(~bitsAt(to++)));
+        if (to > from) {
+            std::vector<uint16_t> zeros(keep.size(), 0);
+            Done each = done;
+            if (m_switchedOn) {
+                // Once every zero since the last switching on was answered, nothing the user switched
+                // on through the view is on any more.
+                if (!m_switchedZeros || m_switchedZeros->left == 0 || m_switchedZeros->switchings != m_switchings)
+                    m_switchedZeros = std::make_shared<SwitchedZeros>(SwitchedZeros{m_switchings});
+                auto zeros = m_switchedZeros;
+                ++zeros->left;
+                each = [this, zeros, done](int code) {
+                    zeros->lost = zeros->lost || code != ComErrNo;
+                    if (--zeros->left == 0 && !zeros->lost && zeros->switchings == m_switchings)
+                        m_switchedOn = false;
+                    if (done)
+                        done(code);
+                };
+            }
+            postWrite(w.table, from, std::move(zeros), std::move(keep), std::move(each), true);
+        }
         from = to;
     }
 }
@@ -188,18 +260,19 @@ void DYN_CMeasure::dropLease()
     engines.erase(std::remove(engines.begin(), engines.end(), this), engines.end());
 }
 
-bool DYN_CMeasure::drivenByOthers(int table, int reg) const
+uint16_t DYN_CMeasure::drivenByOthers(int table, int reg) const
 {
     if (!m_station)
-        return false;
+        return 0;
+    uint16_t bits = 0;
     for (const DYN_CMeasure* other : m_station->engines) {
         if (other == this || !other->running() || !other->m_dispatcher || !other->m_dispatcher->SwitchesOutputs())
             continue;
         for (const DYN_CWatch& w : other->m_watches)
             if (w.table == table && reg >= w.first && reg < w.first + w.count)
-                return true;
+                bits = static_cast<uint16_t>(bits | w.leaveZeros[static_cast<size_t>(reg)]);
     }
-    return false;
+    return bits;
 }
 
 void DYN_CMeasure::postLease(uint32_t leaseMs, std::function<void(int)> done)
@@ -214,7 +287,7 @@ void DYN_CMeasure::postLease(uint32_t leaseMs, std::function<void(int)> done)
     m_station->post([leaseMs, clock = m_clock, reply = m_reply, done = std::move(done), givesBack, mark](DYN_CStation& station) {
         const int result = station.leaseCommand(leaseMs, kLeaseAttempts, {});
         if (givesBack)
-            devcom::leavingTransferDone(devcom::Leaving::GiveBack, result == 0, mark);
+            devcom::leavingTransferDone(devcom::Leaving::GiveBack, DYN_CStation::leavingEndOfLease(result), mark);
         // Given back, the lease is no longer held whatever the answer: the next step takes it anew.
         station.lease.held = leaseMs != 0 && result == 0;
         station.lease.last = clock();

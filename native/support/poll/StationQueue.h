@@ -14,6 +14,7 @@
 #include <QString>
 
 #include "interfaces/DeviceObj.h"
+#include "platform/devcom/QueuedTransfers.h"
 
 namespace tvk::native {
 
@@ -70,6 +71,12 @@ public:
     // lease request but reads the command word, and goes on only when that is answered.
     TVK_NODISCARD int leaseCommand(uint32_t leaseMs, int attempts, const std::function<void()>& onStep);
     static constexpr int kLeaseRefused = -32761;
+    // How a lease command with that result ended, for what a view leaves to the station.
+    static devcom::LeavingEnd leavingEndOfLease(int result)
+    {
+        return result == 0 ? devcom::LeavingEnd::Answered
+                           : result == -32763 ? devcom::LeavingEnd::NotSent : devcom::LeavingEnd::Unanswered;
+    }
 
     // The station's one lease and one back-off, kept by its jobs.
     struct Lease {

@@ -31,14 +31,15 @@ int16_t archiveQuery(DaliLink& link, int16_t id, uint8_t data, int address, uint
     return link.ReceiveDALIData(answer, nullptr);
 }
 
-// The number a cell holds: digits with an optional sign and fraction (the user's decimal
-// separator or "."), blanks around them; nothing for any other text.
+// The number a cell holds: digits with an optional sign and fraction (the interface language's
+// decimal separator, a comma in German, or "."), blanks around them; nothing for any other text.
 std::optional<double> cellNumber(const QString& cell)
 {
     const QString t = cell.trimmed();
     if (t.isEmpty())
         return std::nullopt;
-    for (const QLocale& locale : {QLocale(), QLocale::c()}) {
+    const QLocale interfaceLanguage(english() ? QLocale::English : QLocale::German);
+    for (const QLocale& locale : {interfaceLanguage, QLocale::c()}) {
         QLocale l = locale;
         l.setNumberOptions(QLocale::RejectGroupSeparator);
         bool ok = false;

@@ -21,16 +21,8 @@ QString archiveVersion(const DaliVariant& v)
     return v.firmwareAddressing ? QStringLiteral("1.2.40") : QStringLiteral("2.0.0");
 }
 
-// The error numbers of the archive's commands: a cell whose number its use cannot take, a cell that
-// holds no number, and a file that cannot be written.
-constexpr int kErrorOverflow = 6;
-constexpr int kErrorTypeMismatch = 13;
+// The error number of a file that cannot be written.
 constexpr int kErrorFileAccess = 75;
-
-int errorNumberOf(const ArchiveCellFault& fault)
-{
-    return fault.noNumber || fault.notWhole ? kErrorTypeMismatch : kErrorOverflow;
-}
 
 } // namespace
 
@@ -98,7 +90,7 @@ void configMain::archiveDownload()
     // A cell the line cannot take (a number beyond a byte, a text that is no number) ends the
     // command before anything is sent.
     if (const std::optional<ArchiveCellFault> fault = archiveCellFault(grids, ArchiveUse::Download)) {
-        archiveError(QStringLiteral("mnuArchivOptionsDownload_Click"), fault->text(!english()), errorNumberOf(*fault));
+        refuseCell(*fault, 5131);
         return;
     }
     lockArchive(true);
@@ -124,7 +116,7 @@ bool configMain::archiveSave(const QString& path)
     // A cell the file cannot take (a number beyond its range, a text that is no number) ends the
     // command; no file is written.
     if (const std::optional<ArchiveCellFault> fault = archiveCellFault(grids, ArchiveUse::Save)) {
-        archiveError(QStringLiteral("mnuArchivOptionsSave_Click"), fault->text(!english()), errorNumberOf(*fault));
+        refuseCell(*fault, 5133);
         return false;
     }
     lockArchive(true);
@@ -134,6 +126,13 @@ bool configMain::archiveSave(const QString& path)
     if (!ok)
         archiveError(QStringLiteral("mnuArchivOptionsSave_Click"), error, kErrorFileAccess);
     return ok;
+}
+
+void configMain::refuseCell(const ArchiveCellFault& fault, int commandCaption)
+{
+    // A cell typed wrong is no failure of the program: an ordinary box under the command's name says
+    // which cell, what it holds and what it takes.
+    forms::MsgBox::show(this, fault.text(!english()), daliText(commandCaption), forms::MsgBox::Icon::Exclamation);
 }
 
 void configMain::archiveError(const QString& procedure, const QString& description, int number)

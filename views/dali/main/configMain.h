@@ -152,6 +152,9 @@ private:
     void lockArchive(bool locked);
     // The DALI views' error box of an archive command, with the library as its source.
     void archiveError(const QString& procedure, const QString& description, int number);
+    // A cell the command cannot take, refused by name in an ordinary box titled with the command's
+    // caption (a string id).
+    void refuseCell(const ArchiveCellFault& fault, int commandCaption);
     void cmdArchivOptions_Click();
 
     DaliVariant m_variant;

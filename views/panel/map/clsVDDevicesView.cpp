@@ -327,7 +327,8 @@ void clsVDDevicesView::postTransfer(PanelWidget::Transfer transfer)
         std::lock_guard lock(pending->mutex);
         pending->done = true;
         if (pending->leaving)
-            devcom::leavingTransferDone(devcom::Leaving::Keys, answered, pending->mark);
+            devcom::leavingTransferDone(devcom::Leaving::Keys,
+                                        answered ? devcom::LeavingEnd::Answered : devcom::LeavingEnd::Unanswered, pending->mark);
     });
 }
 

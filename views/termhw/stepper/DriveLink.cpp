@@ -89,7 +89,8 @@ void DriveLink::writeOutputs(const std::array<uint16_t, 3>& words, bool stop, Do
             }
             // Superseded, the newer words that went out are the drive's.
             if (leaving)
-                devcom::leavingTransferDone(devcom::Leaving::DriveStop, superseded || code == ComErrNo, mark);
+                devcom::leavingTransferDone(devcom::Leaving::DriveStop,
+                                            superseded ? devcom::LeavingEnd::Answered : devcom::leavingEndOf(code), mark);
             return code;
         },
         std::move(done));
