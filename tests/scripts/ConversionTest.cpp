@@ -17,7 +17,7 @@
 #include <QFileInfo>
 #include <QTextBlock>
 #include <QTextCursor>
-#include <QTextEdit>
+#include <QPlainTextEdit>
 #include <QTextLayout>
 
 #include <gtest/gtest.h>
@@ -64,7 +64,7 @@ QByteArray terminalScriptOf(int registers)
 
 // The colour the text box shows at a character of a line (the colour table's index), -1 where the
 // line is not coloured there.
-int shownColour(QTextEdit* box, int line, int column)
+int shownColour(QPlainTextEdit* box, int line, int column)
 {
     const QTextBlock block = box->document()->findBlockByNumber(line);
     for (const QTextLayout::FormatRange& range : block.layout()->formats()) {
@@ -312,7 +312,7 @@ TEST_F(ConversionDialog, OpensConvertsShowsAndSavesTheLastConversion)
     const QString converted = w.convertedText();
     EXPECT_TRUE(converted.contains(QStringLiteral("<!-- Coupler: DemoHV3880  -->")));
     EXPECT_TRUE(converted.contains(QStringLiteral("<Nummer>100</Nummer>")));
-    auto* box = w.findChild<QTextEdit*>(QStringLiteral("richtxtInit"));
+    auto* box = w.findChild<QPlainTextEdit*>(QStringLiteral("richtxtInit"));
     ASSERT_NE(box, nullptr);
     EXPECT_EQ(box->toPlainText(), QString(converted).replace(QStringLiteral("\r\n"), QStringLiteral("\n")));
 
@@ -368,7 +368,7 @@ TEST_F(ConversionDialog, TabLeavesTheTextAndEscCloses)
     w->show();
     w->activateWindow();
     ASSERT_TRUE(QTest::qWaitForWindowActive(w));
-    auto* text = w->findChild<QTextEdit*>(QStringLiteral("richtxtInit"));
+    auto* text = w->findChild<QPlainTextEdit*>(QStringLiteral("richtxtInit"));
     ASSERT_NE(text, nullptr);
     text->setFocus(Qt::TabFocusReason);
     const QString before = text->toPlainText();
@@ -451,7 +451,7 @@ TEST_F(ConversionDialog, TheTextShowsItsColoursAndALineTypedIntoIsColouredAgain)
     file.close();
     w.cmdTSIOeffnen_Click();
     ASSERT_TRUE(filled(w));
-    auto* box = w.findChild<QTextEdit*>(QStringLiteral("richtxtInit"));
+    auto* box = w.findChild<QPlainTextEdit*>(QStringLiteral("richtxtInit"));
     ASSERT_NE(box, nullptr);
     const QStringList lines = box->toPlainText().split(u'\n');
     ASSERT_GT(lines.size(), 10);
@@ -489,7 +489,7 @@ TEST_F(ConversionDialog, AKeyCostsTheSameAtAnyLengthAndTheConversionGrowsWithThe
     frmScript w;
     w.resize(800, 600);
     w.show();
-    auto* box = w.findChild<QTextEdit*>(QStringLiteral("richtxtInit"));
+    auto* box = w.findChild<QPlainTextEdit*>(QStringLiteral("richtxtInit"));
     ASSERT_NE(box, nullptr);
     const auto scriptOf = [&](int registers) {
         const QString path = m_dir.filePath(QStringLiteral("r%1.tsi").arg(registers));
@@ -527,8 +527,7 @@ TEST_F(ConversionDialog, AKeyCostsTheSameAtAnyLengthAndTheConversionGrowsWithThe
                     QCoreApplication::processEvents();
                 }
             });
-        // The colouring of a key is its line's; the editor itself still walks its lines a little
-        // at each key (about a microsecond a line, 1.5 ms at 1,000 registers), which grows with the text.
+        // The colouring and the layout of a key are its line's.
         EXPECT_LT(g.msAt4N / 40, 20 * test::kTimeAllowance) << "a key at 1,000 registers";
         EXPECT_LT(g.msAt4N, 8 * std::max(g.msAtN, 2.0)) << "a key cost " << g.msAtN / 40 << " ms at 250 registers, "
                                                          << g.msAt4N / 40 << " ms at 1,000";
@@ -545,7 +544,7 @@ TEST_F(ConversionDialog, ALongScriptIsConvertedAndShownWhileTheWindowAnswers)
     frmScript w;
     w.resize(800, 600);
     w.show();
-    auto* box = w.findChild<QTextEdit*>(QStringLiteral("richtxtInit"));
+    auto* box = w.findChild<QPlainTextEdit*>(QStringLiteral("richtxtInit"));
     auto* progress = w.findChild<QProgressBar*>(QStringLiteral("prgFill"));
     ASSERT_NE(box, nullptr);
     ASSERT_NE(progress, nullptr);
@@ -623,7 +622,7 @@ TEST_F(ConversionDialog, AnOffsetOfMegabytesIsShownInLinesOfABoundedLength)
     frmScript w;
     w.resize(800, 600);
     w.show();
-    auto* box = w.findChild<QTextEdit*>(QStringLiteral("richtxtInit"));
+    auto* box = w.findChild<QPlainTextEdit*>(QStringLiteral("richtxtInit"));
     ASSERT_NE(box, nullptr);
     // The characters the colouring marks, as many as the offset holds.
     const auto offsetOf = [](int characters) { return QStringLiteral("=/").repeated(characters / 2); };
@@ -688,7 +687,7 @@ TEST_F(ConversionDialog, AKeyBeforeAnOffsetOfMegabytesOfDigitsCostsWhatItCostsBe
     frmScript w;
     w.resize(800, 600);
     w.show();
-    auto* box = w.findChild<QTextEdit*>(QStringLiteral("richtxtInit"));
+    auto* box = w.findChild<QPlainTextEdit*>(QStringLiteral("richtxtInit"));
     ASSERT_NE(box, nullptr);
     const auto scriptOf = [&](int digits) {
         const QString path = m_dir.filePath(QStringLiteral("digits%1.tsi").arg(digits));

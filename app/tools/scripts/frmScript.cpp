@@ -15,7 +15,7 @@
 #include <QTextCursor>
 #include <QTextDocument>
 #include <QTimer>
-#include <QTextEdit>
+#include <QPlainTextEdit>
 
 #include "app/core/ToolWindows.h"
 #include "app/core/clsCommon.h"
@@ -90,14 +90,15 @@ frmScript::frmScript(QWidget* parent) : ToolWindow(parent)
                                  1320, 1020, 3660, 375);
     m_cmdCSISpeichern = makeButton(c, QStringLiteral("cmdCSISpeichern"),
                                    QStringLiteral("Speichere Koppler Script Datei V4 (*.xml)"), 5100, 1020, 3660, 375);
-    m_richtxtInit = forms::makeControl<QTextEdit>(c, QStringLiteral("richtxtInit"), 120, 1560, 8640, 4440);
-    m_richtxtInit->setAcceptRichText(false);
+    // A plain text box: it lays out a line when it is shown or changed, so a key costs the same
+    // whatever number of lines follow it (a rich text box moves every line after it at each key).
+    m_richtxtInit = forms::makeControl<QPlainTextEdit>(c, QStringLiteral("richtxtInit"), 120, 1560, 8640, 4440);
     // The text is coloured as XML line by line as it changes: a key typed colours its own line.
     QFont font(kFont);
     font.setPointSize(kFontSize);
     m_richtxtInit->setFont(font);
     new app::modHighlight::XmlHighlighter(m_richtxtInit->document());
-    m_richtxtInit->setLineWrapMode(QTextEdit::NoWrap);
+    m_richtxtInit->setLineWrapMode(QPlainTextEdit::NoWrap);
     // The script is XML, read from left to right. Without a direction of its own a line takes the
     // direction of its first letter, and a line without one (an offset of digits, markup) sends
     // the search on through every line after it: at each key typed and for each piece filled in,

@@ -20,7 +20,7 @@ class QLabel;
 class QProgressBar;
 class QPushButton;
 class QTimer;
-class QTextEdit;
+class QPlainTextEdit;
 
 namespace tvk::tools::scripts {
 
@@ -84,7 +84,7 @@ private:
     QPushButton* m_cmdCSIOeffnen = nullptr;
     QPushButton* m_cmdCSISpeichern = nullptr;
     QPushButton* m_cmdBeenden = nullptr;
-    QTextEdit* m_richtxtInit = nullptr;
+    QPlainTextEdit* m_richtxtInit = nullptr;
     QProgressBar* m_fillProgress = nullptr;
     QLabel* m_lblState = nullptr;   // the outcome of the last save
     bool m_busy = false;
