@@ -128,6 +128,18 @@ protected:
     // station's lease.
     void openEnabled(int displayMode = 0)
     {
+        ASSERT_NO_FATAL_FAILURE(open(displayMode));
+        auto* tabs = ctl<QTabWidget>(QStringLiteral("SSTab"));
+        tabs->setCurrentIndex(0);
+        tabs->setCurrentIndex(4);
+        ASSERT_TRUE(QTest::qWaitFor([this] { return m_view->property("driveReady").toBool(); }, 5000)) << "the drive reports ready";
+        click(QStringLiteral("cmdEnable"));
+        ASSERT_TRUE(QTest::qWaitFor([this] { return (m_sim->peek(0, family::kOutputImageTable, 0) & 1) == 1; }, 5000))
+            << "the motor is enabled";
+    }
+    // The page on the station's stepper terminal, as it opens.
+    void open(int displayMode = 0)
+    {
         m_doc = std::make_shared<xml::Document>();
         ASSERT_TRUE(m_doc->loadXML(QStringLiteral("<Station><Devices><ProcessDataGlobal EndianFormat=\"INTEL\"/>"
                                                   "<Device Name=\"QT2791-0000\" Pos=\"1\">%1</Device></Devices></Station>")
@@ -144,13 +156,6 @@ protected:
         QVariant userData(p.fullText());
         DevComPtr dev = m_noting;
         dynamic_cast<IView*>(m_view.get())->RefreshData(node, dev, userData);
-        auto* tabs = ctl<QTabWidget>(QStringLiteral("SSTab"));
-        tabs->setCurrentIndex(0);
-        tabs->setCurrentIndex(4);
-        ASSERT_TRUE(QTest::qWaitFor([this] { return m_view->property("driveReady").toBool(); }, 5000)) << "the drive reports ready";
-        click(QStringLiteral("cmdEnable"));
-        ASSERT_TRUE(QTest::qWaitFor([this] { return (m_sim->peek(0, family::kOutputImageTable, 0) & 1) == 1; }, 5000))
-            << "the motor is enabled";
     }
     // The terminal's actual position as the station holds it.
     int32_t position() { return (m_sim->peek(1, 0, 1) << 16) | (m_sim->peek(1, 0, 0) & 0xFFFF); }
@@ -189,6 +194,24 @@ TEST_P(StepperLiveLine, AStallWithTheDriveTabLiveNeverHoldsTheWindow)
     EXPECT_EQ(std::count_if(requests.begin(), requests.end(), [](const auto& r) { return r.windowThread; }), 0)
         << "requests on the window's thread";
     expectWindowAnswered(lateness, "through the stall");
+}
+
+// The page opened while the station stalls: each of its reads waits out its time-out off the window's
+// thread, so the window's loop keeps a 10 ms timer going through the whole opening, and the page says
+// what it did not read.
+TEST_P(StepperLiveLine, APageOpenedInAStallNeverHoldsTheWindow)
+{
+    ASSERT_TRUE(m_sim->command(QStringLiteral("stall 2000")).startsWith(QLatin1String("ok")));
+    const qint64 opened = m_noting->now();
+    WindowLateness lateness;
+    ASSERT_NO_FATAL_FAILURE(open());
+    expectWindowAnswered(lateness, "through the opening");
+    const auto requests = m_noting->since(opened);
+    EXPECT_GT(requests.size(), 2u) << "the page read its registers";
+    EXPECT_EQ(std::count_if(requests.begin(), requests.end(), [](const auto& r) { return r.windowThread; }), 0)
+        << "requests on the window's thread";
+    EXPECT_FALSE(reports().filter(QStringLiteral("nicht gelesen")).isEmpty()) << reports().join(QLatin1Char('\n')).toStdString();
+    ASSERT_TRUE(m_sim->waitForStallEnd());
 }
 
 // The station stalls for 3 s with the tab live, and the lease falls due during it: one lease request

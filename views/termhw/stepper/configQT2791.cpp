@@ -24,6 +24,7 @@
 #include "platform/forms/MsgBox.h"
 #include "platform/forms/SpinButton.h"
 #include "platform/registry/RegAccess.h"
+#include "platform/wait/OffWindow.h"
 #include "viewkit/Captions.h"
 #include "viewkit/ConvertXml.h"
 #include "viewkit/RegisterEntry.h"
@@ -154,8 +155,12 @@ bool configQT2791::call(bool write, int position, int tableOrChannel, int first,
 {
     if (!m_bOnline)
         return false;
+    // The request runs off the window's thread: a station that stalls holds no painting and no
+    // timer while the page reads or writes its registers.
     QString why;
-    m_lError = registerCall(devCom(), write, position, tableOrChannel, first, count, cells, why);
+    const DevComPtr device = devCom();
+    m_lError = wait::offWindowThreadResult(
+        [&] { return registerCall(device, write, position, tableOrChannel, first, count, cells, why); });
     if (write && m_lError != ComErrNo) {
         // A write whose answer was lost may have been taken; Apply tells it apart from a refusal.
         if (comErrAnswerLost(m_lError))

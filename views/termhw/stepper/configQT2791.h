@@ -267,6 +267,9 @@ private:
     // Reads the drive's outputs as the coupler holds them and shows a drive found enabled so, with
     // its speed and STOP at hand (the opening's; nothing written).
     void takeFoundDrive();
+    // Whether the drive's outputs were read, so that a command may write their words whole; if not,
+    // the command is refused by its caption (nothing written) and the outputs are read again.
+    bool outputsKnown(const QString& command);
     // A target run, once the motor stands.
     void startRun(int index, int32_t target);
 
@@ -379,6 +382,7 @@ private:
     bool m_bGoPosition = false;
     int m_bytGoTarget = 0;
     bool m_bMotorEnabled = false;
+    bool m_bOutputsRead = false;   // the drive's outputs as the coupler holds them were read
     bool m_bDriveTouched = false;
     bool m_bJogging = false;
     bool m_bJogRenewed = false;
