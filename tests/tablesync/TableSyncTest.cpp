@@ -56,7 +56,7 @@ struct Shown {
     QString button;
     QString log;
     bool closeRefused = false;
-    QByteArray file;   // the chosen file's bytes at that moment
+    QByteArray file;   // the chosen file's bytes at that moment (a file over a megabyte: empty)
     bool closeFocused = false;   // the window active with the focus and its mark on Close (Enter or Space closes it)
     int barValue = 0;
     int barMaximum = 0;
@@ -87,12 +87,15 @@ protected:
             // TARVIK_SCREENSHOT_DIR: each progress window as it waits for Close, to look at.
             if (const QString pictures = qEnvironmentVariable("TARVIK_SCREENSHOT_DIR"); !pictures.isEmpty())
                 window.grab().save(QDir(pictures).filePath(QStringLiteral("tablesync-progress-%1.png").arg(++m_progressShots)));
+            // What the file holds as the window waits; a file of megabytes is not read here, on the
+            // window's thread, where a test of the window's lateness would count the test's own reading.
             QFile saved(m_file);
+            const bool small = saved.size() <= 1024 * 1024;
             const bool focused = QTest::qWaitFor([&window] { return window.isActiveWindow() && window.closeButton()->hasFocus(); }, static_cast<int>(1000 * tvk::test::kTimeAllowance))
                 && window.testAttribute(Qt::WA_KeyboardFocusChange);
             shown.push_back(Shown{window.windowTitle(), window.closeButton()->text(), window.logText(),
                                   m_host && !m_host->close(),
-                                  saved.open(QIODevice::ReadOnly) ? saved.readAll() : QByteArray(), focused,
+                                  small && saved.open(QIODevice::ReadOnly) ? saved.readAll() : QByteArray(), focused,
                                   window.bar()->value(), window.bar()->maximum()});
             // Enter closes it, as the user presses it.
             QSignalSpy pressed(window.closeButton(), &QPushButton::clicked);
