@@ -323,10 +323,10 @@ void CouplerViewBase::ReadRegisters()
                        QStringLiteral("The device description has no table 100."));
     } else if (m_tooShort) {
         m_windowRead = false;
-        problem = pick(QStringLiteral("Die Gerätebeschreibung gibt Tabelle 100 %1 Register; die Ansicht zeigt R0..R%2. "
-                                      "Es wird nichts gelesen und nichts geschrieben."),
-                       QStringLiteral("The device description gives table 100 %1 registers; the view shows R0..R%2. "
-                                      "Nothing is read or written."))
+        problem = pick(QStringLiteral("Laut Gerätebeschreibung hat Tabelle 100 nur %1 Register (Ansicht: R0..R%2): "
+                                      "nichts gelesen"),
+                       QStringLiteral("By the device description table 100 has only %1 registers (view: R0..R%2): "
+                                      "nothing read"))
                       .arg(m_count)
                       .arg(registersShown() - 1);
     } else {
@@ -436,10 +436,11 @@ bool CouplerViewBase::beginApply()
         return false;
     if (!m_haveTable || m_tooShort) {
         // No read can help: the description is what keeps the view from writing.
-        tell(m_windowProblem.isEmpty() ? pick(QStringLiteral("Es wurde nichts geschrieben."),
-                                              QStringLiteral("Nothing was written."))
-                                       : m_windowProblem,
-             true);
+        const QString nothing = pick(QStringLiteral("Es wurde nichts geschrieben."), QStringLiteral("Nothing was written."));
+        QString why = m_windowProblem;
+        if (why.endsWith(u'.'))
+            why.chop(1);
+        tell(why.isEmpty() ? nothing : why + QStringLiteral(". ") + nothing, true);
         return false;
     }
     if (!m_windowRead) {
