@@ -130,6 +130,15 @@ TEST(RegisterDataFile, RefusesMalformedFilesWithTheirMessage)
          QStringLiteral("Scan of <Devices> failed\nPos 4 is given more than once")},
         {"129 tables", file(device(QStringLiteral("<Table Length=\"1\"/>").repeated(129))),
          QStringLiteral("Scan of <Devices> failed\nPos 0 holds more than 128 tables")},
+        // A register or a table given twice holds no one value: the later would be restored over
+        // the earlier without a word.
+        {"one register twice", file(device(QStringLiteral("<Table Length=\"64\"><Registers Offset=\"32\">4, 0, 0, 1000</Registers>"
+                                                          "<Registers Offset=\"35\">2222</Registers></Table>"))),
+         QStringLiteral("Scan of <Devices> failed\nScan <Registers> failed\nRegister 35 is given more than once")},
+        {"one table twice", file(device(QStringLiteral("<Table Number=\"1\"><Registers Offset=\"35\">1000</Registers></Table>"
+                                                       "<Table Number=\"2\"/><Table Number=\"1\"><Registers Offset=\"35\">2222"
+                                                       "</Registers></Table>"))),
+         QStringLiteral("Scan of <Devices> failed\nPos 0: table 1 is given more than once")},
         // A number the writer never writes is refused by name: read up to its first character that
         // is no digit, it would be another number (and the characters after it more numbers).
         {"a hexadecimal value", file(device(QStringLiteral("<Table Length=\"64\"><Registers Offset=\"32\">4, 0, 0, 1000, 0x20, 5"

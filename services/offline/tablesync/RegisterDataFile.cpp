@@ -182,6 +182,11 @@ Result RegisterDataFile::readTable(const xml::Node& element, RegisterTable& tabl
                 return {ResultFailed, QStringLiteral("Scan <Registers> failed\nRegister %1 lies beyond the table (length %2)")
                                           .arg(index)
                                           .arg(table.length)};
+            // A register given twice (runs that overlap, which the writer never writes) holds no one
+            // value: the later would be restored over the earlier without a word.
+            if (table.cells[static_cast<size_t>(index)].written)
+                return {ResultFailed, QStringLiteral("Scan <Registers> failed\nRegister %1 is given more than once")
+                                          .arg(index)};
             // A value no register holds is refused, not cut to 16 bits and restored so; a negative
             // one is a signed register's two's complement.
             if (n.overflow || n.value < -32768 || n.value > 65535)
@@ -364,6 +369,13 @@ RegisterDataFile::Reading RegisterDataFile::fromDocument(const xml::Document* do
             RegisterTable table = emptyTable();
             if (Result r = readTable(t, table); !r.ok())
                 return fail(scanFailed + QLatin1Char('\n') + r.text);
+            // A table given twice holds no one image: the later would be restored over the earlier.
+            for (const RegisterTable& other : device.tables) {
+                if (table.number >= 0 && other.number == table.number)
+                    return fail(scanFailed + QStringLiteral("\nPos %1: table %2 is given more than once")
+                                                 .arg(pos.value)
+                                                 .arg(table.number));
+            }
             device.tables.push_back(std::move(table));
         }
         read.push_back(std::move(device));

@@ -449,6 +449,11 @@ int32_t EthernetControllerView::writeCount() const
     return std::min(registerCount(), kWriteRegs);
 }
 
+int32_t EthernetControllerView::registersShown() const
+{
+    return kWriteRegs;
+}
+
 bool EthernetControllerView::needsSecondWait(const QString& statusBefore) const
 {
     const auto* status = findControl<QLabel>(const_cast<EthernetControllerView*>(this), QStringLiteral("txtEthernetStatus"));
@@ -481,7 +486,10 @@ void EthernetControllerView::cmdApply_Click()
     if (!beginApply())
         return;
     setApplyNotice(true);
+    // What was typed is shown over the read-back when the write did not go through.
+    holdTyped();
     const bool written = WriteRegisters();
+    typedWritten(written);
     if (written) {
         const auto answer = forms::MsgBox::show(this, lang::rebootQuestion(languageId()), lang::rebootTitle(languageId()),
                                                 forms::MsgBox::Icon::Question, forms::MsgBox::Buttons::YesNo);
@@ -504,6 +512,7 @@ void EthernetControllerView::afterRebootWait(const QString& statusBefore, bool w
     ReadRegisters();
     DataToView();
     noteShown();
+    layTypedOver();
     if (written && needsSecondWait(statusBefore)) {
         startWait([this] {
             ReadRegisters();

@@ -31,6 +31,7 @@ constexpr int kProfiNetTable = 122;
 constexpr int kCouplerNameFirst = 4;
 constexpr int kCouplerNameRegs = 10;       // written: 19 characters and a 0 (m_name)
 constexpr int32_t kSettingsWritten = 39;   // R0..R38
+constexpr int32_t kSettingsShown = 19;     // R0..R18: the addresses, the name and the link bits
 constexpr int kNameShownRegs = 11;  // shown: R4..R14
 constexpr int32_t kSpeedBit = 0x2000;
 constexpr int32_t kAnegBit = 0x1000;
@@ -310,6 +311,11 @@ int32_t clsSpecificHV9550::writeCount() const
     return std::min(registerCount(), kSettingsWritten);
 }
 
+int32_t clsSpecificHV9550::registersShown() const
+{
+    return kSettingsShown;
+}
+
 // --- Display ---------------------------------------------------------------------------------
 
 void clsSpecificHV9550::report(int what, const QString& text)
@@ -376,6 +382,13 @@ void clsSpecificHV9550::showNetId(bool read)
 void clsSpecificHV9550::showSettings()
 {
     setEnabledAll({"editIpAddr_15"}, false);
+    // Fields over registers the description does not give take no entry: no Apply could write it.
+    for (int f : {12, 13, 14, 16, 17, 18, 19, 24, 25, 26, 27}) {
+        if (auto* e = findControl<QLineEdit>(this, ip(f)))
+            e->setEnabled(windowDescribed());
+    }
+    if (auto* e = findControl<QLineEdit>(this, QStringLiteral("editDHCPName")))
+        e->setEnabled(windowDescribed());
     if (!windowRead()) {
         for (int f : {12, 13, 14, 16, 17, 18, 19, 24, 25, 26, 27})
             showText(ip(f), QString());

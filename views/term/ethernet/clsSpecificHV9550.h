@@ -35,6 +35,8 @@ protected:
     // beyond are the coupler's own, and written back as read they would undo what it changed
     // meanwhile.
     int32_t writeCount() const override;
+    // The settings shown lie in R0..R18.
+    int32_t registersShown() const override;
 
 private:
     using Table = std::array<int32_t, 256>;
