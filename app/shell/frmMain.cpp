@@ -31,6 +31,7 @@
 #include "app/core/SettingsReport.h"
 #include "app/core/clsCommon.h"
 #include "app/shell/LeavingNote.h"
+#include "app/shell/CloseWait.h"
 #include "app/shell/DocumentPlacement.h"
 #include "app/shell/IconSet.h"
 #include "app/shell/MainMenus.h"
@@ -636,6 +637,8 @@ QVariant frmMain::fEnd()
 
 void frmMain::closeEvent(QCloseEvent* event)
 {
+    if (closeWaitsForHandler(this, event))
+        return;
     int16_t cancel = 0;
     MDIForm_QueryUnload(cancel, 0);
     if (cancel) {

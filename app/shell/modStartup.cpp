@@ -22,6 +22,7 @@
 #include "app/core/SettingsReport.h"
 #include "app/core/clsCommon.h"
 #include "app/core/modLogger.h"
+#include "app/shell/CloseWait.h"
 #include "app/shell/LeavingNote.h"
 #include "app/shell/MainWindowOps.h"
 #include "app/shell/OnlineHandler.h"
@@ -89,7 +90,12 @@ public:
 protected:
     bool eventFilter(QObject* watched, QEvent* event) override
     {
-        if (event->type() == QEvent::Close && clsProject::instance().Online())
+        if (event->type() != QEvent::Close)
+            return QObject::eventFilter(watched, event);
+        // A close that waits for a view's handler logs nothing out yet.
+        if (auto* window = qobject_cast<QWidget*>(watched); window && closeWaitsForHandler(window, static_cast<QCloseEvent*>(event)))
+            return true;
+        if (clsProject::instance().Online())
             clsProject::instance().setOnline(false);
         return QObject::eventFilter(watched, event);
     }

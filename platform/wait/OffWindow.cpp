@@ -15,6 +15,28 @@ bool onWindowThread()
     return app && QThread::currentThread() == app->thread();
 }
 
+namespace {
+// Handlers waiting on the window's thread; counted only there.
+int g_handlerWaits = 0;
+} // namespace
+
+bool handlerWaits()
+{
+    return g_handlerWaits > 0;
+}
+
+HandlerWait::HandlerWait() : m_counted(onWindowThread())
+{
+    if (m_counted)
+        ++g_handlerWaits;
+}
+
+HandlerWait::~HandlerWait()
+{
+    if (m_counted)
+        --g_handlerWaits;
+}
+
 void offWindowThread(const std::function<void()>& call)
 {
     if (!onWindowThread()) {
@@ -37,7 +59,10 @@ void offWindowThread(const std::function<void()>& call)
     // of its own nested in this one, keeps that quit for this loop until it runs again), or when the
     // application is leaving: a loop started then returns at once, so running it again would only
     // spin. Either way what is left is to wait for the worker, which the join does.
-    loop.exec(QEventLoop::ExcludeUserInputEvents);
+    {
+        const HandlerWait waiting;
+        loop.exec(QEventLoop::ExcludeUserInputEvents);
+    }
     worker.join();
     if (error)
         std::rethrow_exception(error);

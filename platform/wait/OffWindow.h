@@ -15,6 +15,24 @@ bool onWindowThread();
 // again on the calling thread.
 void offWindowThread(const std::function<void()>& call);
 
+// Whether a handler on the window's thread waits in a loop of its own (a request handed here, a
+// responsive pause of wait::pumpFor): it is below on the window's stack and goes on once the wait
+// ends. What would tear down its objects on an event that is no input of the user (the program's
+// window closed by the desktop) waits until this is false.
+bool handlerWaits();
+
+// Counts a handler's wait from its start to its end (only on the window's thread).
+class HandlerWait {
+public:
+    HandlerWait();
+    ~HandlerWait();
+    HandlerWait(const HandlerWait&) = delete;
+    HandlerWait& operator=(const HandlerWait&) = delete;
+
+private:
+    bool m_counted;
+};
+
 // The same for a call with a result.
 template <class F>
 auto offWindowThreadResult(F&& call) -> decltype(call())

@@ -1,5 +1,7 @@
 #include "platform/wait/Wait.h"
 
+#include "platform/wait/OffWindow.h"
+
 #include <algorithm>
 #include <limits>
 
@@ -47,6 +49,7 @@ void pumpFor(int milliseconds, QEventLoop::ProcessEventsFlags flags)
     timer.setTimerType(Qt::PreciseTimer);
     QObject::connect(&timer, &QTimer::timeout, &loop, &QEventLoop::quit);
     timer.start(rest);
+    const HandlerWait waiting;
     loop.exec(flags);
 }
 

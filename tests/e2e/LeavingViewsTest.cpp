@@ -11,6 +11,8 @@
 #include <QRegularExpression>
 #include <QSlider>
 #include <QTabWidget>
+#include <QLineEdit>
+#include <QTimer>
 #include <QTest>
 #include <gtest/gtest.h>
 
@@ -205,6 +207,44 @@ TEST_P(LeavingViews, TheStepperPageLeftAtTheProgramsEndInAStallTellsTheStop)
     EXPECT_FALSE(note) << "Return closes the note";
     ASSERT_NO_FATAL_FAILURE(untilStallEnded());
     EXPECT_TRUE(QTest::qWaitFor([&] { return !driveEnabled() && !driveAtSpeed(); }, 3000)) << "the drive still runs";
+}
+
+// The program is ended (its window closed, as the desktop closes it: no input of the user, so it
+// arrives while a request waits) while the stepper page waits for the stalled station, as it opens
+// and in its Transfer of an entry: the page is not taken down under its own request. The end waits
+// for the request's time-out, nothing typed is written, and the program ends.
+TEST_P(LeavingViews, TheProgramsEndWhileTheStepperPageWaitsForTheStationWaitsForIt)
+{
+    for (const bool opening : {true, false}) {
+        SCOPED_TRACE(opening ? "while it opens" : "in its Transfer");
+        ASSERT_NO_FATAL_FAILURE(start("stepper.xml", false));
+        QTreeWidgetItem* node = m_session->viewNode(QStringLiteral("TvkTermHw.configQT2791"), QStringLiteral("0"), 1);
+        ASSERT_TRUE(node);
+        const auto endIn = [this](int ms) { QTimer::singleShot(ms, m_session->window(), [this] { m_session->window()->close(); }); };
+        if (opening) {
+            ASSERT_NO_FATAL_FAILURE(stall(4000));
+            endIn(200);
+            m_session->doubleClick(node);
+        } else {
+            m_session->doubleClick(node);
+            const auto docs = m_session->viewDocuments();
+            ASSERT_EQ(docs.size(), 1);
+            auto* field = docs[0]->findChild<QLineEdit*>(QStringLiteral("lblRegValue_38"));
+            auto* apply = docs[0]->findChild<QAbstractButton*>(QStringLiteral("cmdApply"));
+            ASSERT_TRUE(field && field->isEnabled() && apply);
+            field->setFocus();
+            field->selectAll();
+            QTest::keyClicks(field, QStringLiteral("12"));
+            ASSERT_NO_FATAL_FAILURE(stall(4000));
+            endIn(200);
+            apply->click();
+        }
+        ASSERT_TRUE(QTest::qWaitFor([&] { return !m_session->window()->isVisible(); }, 10000)) << "the program did not end";
+        ASSERT_NO_FATAL_FAILURE(untilPortClosed());
+        ASSERT_NO_FATAL_FAILURE(untilStallEnded());
+        EXPECT_NE(m_sim->peek(1, 0, 38), 12) << "written after the Transfer's first lost answer";
+        m_session.reset();
+    }
 }
 
 // The graphics switched an output on and are closed in a stall; 200 ms later the program logs out.
