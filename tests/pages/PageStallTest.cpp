@@ -231,6 +231,29 @@ TEST_P(PageTransferStall, ATransferInAStallStopsAtItsFirstLostAnswerAndKeepsWhat
     EXPECT_EQ(m_sim->peek(4, 0, family::kRegCodeWord), 0);
 }
 
+// A value typed and Transfer pressed; every write is answered (the code word, R32..R35 and the close
+// of the bracket: six answers), then the line falls silent in the read-back. The box says that every
+// register was written and confirmed and what the read-back missed, never only that reading stopped.
+TEST_P(PageTransferStall, ATransferWhoseReadBackIsLostStillTellsItsWritesConfirmed)
+{
+    auto* field = ctl<QLineEdit>(QStringLiteral("lblRegValue_1"));
+    ASSERT_TRUE(field && field->isEnabled());
+    const QString typed = field->text() == QLatin1String("1000") ? QStringLiteral("2000") : QStringLiteral("1000");
+    field->setText(typed);
+    emit field->editingFinished();
+    ASSERT_TRUE(m_sim->command(QStringLiteral("fault noanswer 1 after 6")).startsWith(QLatin1String("ok")));
+    forms::ScopedMsgBoxAnswer answers{forms::MsgBox::Result::Ok};
+    WindowLateness lateness;
+    ctl<QAbstractButton>(QStringLiteral("cmdApply"))->click();
+    expectWindowAnswered(lateness, "while Transfer ran");
+    ASSERT_EQ(answers.messages().size(), 1) << "the Transfer told nothing";
+    const QString told = answers.messages()[0].text;
+    EXPECT_TRUE(told.contains(QStringLiteral("Jedes Register wurde geschrieben und bestätigt."))) << told.toStdString();
+    EXPECT_TRUE(told.contains(QStringLiteral("Beim Zurücklesen: R"))) << told.toStdString();
+    EXPECT_FALSE(told.contains(QStringLiteral("nicht geschrieben"))) << told.toStdString();
+    EXPECT_EQ(m_sim->peek(4, 0, family::kRegCodeWord), 0);
+}
+
 INSTANTIATE_TEST_SUITE_P(Channels, PageTransferStall, testing::Values(Channel::Serial, Channel::DeviceAccess), channelName);
 
 // The register export reads the chosen terminal step by step on its timer: started while the station

@@ -296,8 +296,21 @@ void HwPageBase::cmdApply_Click()
                                       "dem nächsten Lesen bekannt."),
                        QStringLiteral("The fields keep what you entered; what the terminal holds now is known only once it is "
                                       "read again."));
-    else if (m_map.readBack)
+    else if (m_map.readBack) {
         DataToView();
+        // The read-back the writes were answered before tells its own loss, and the Apply still
+        // says what became of the writes: the state line alone would leave it unsaid.
+        if (!m_registersRead) {
+            if (m_writeProblems.isEmpty())
+                m_writeProblems << pick(QStringLiteral("Jedes Register wurde geschrieben und bestätigt."),
+                                        QStringLiteral("Every register was written and confirmed."));
+            m_writeProblems << pick(QStringLiteral("Beim Zurücklesen: %1. Was nicht gelesen wurde, bleibt leer; daraus wird "
+                                                   "nichts geschrieben, bis es gelesen ist."),
+                                    QStringLiteral("Reading back: %1. What was not read is left blank, and nothing is written "
+                                                   "from it until it is read."))
+                                   .arg(m_readProblems.join(QStringLiteral("; ")));
+        }
+    }
     afterApply();
     if (!m_writeProblems.isEmpty()) {
         reportOutcome(this, m_writeProblems);
