@@ -2,6 +2,7 @@
 // of one long word is laid out in time that grows with the word, shown whole.
 #include <functional>
 
+#include <QLocale>
 #include <QPlainTextEdit>
 #include <QScrollBar>
 #include <QTest>
@@ -127,6 +128,65 @@ TEST_F(ScriptDescription, AScriptChosenAfterALongWordIsShownInTimeThatDoesNotGro
         EXPECT_LT(worstLateMs, test::WindowLateness::allowedMs());
         EXPECT_TRUE(box->toPlainText().startsWith(QStringLiteral("Coupler-script-initialisation for the demo station")));
         EXPECT_EQ(box->wordWrapMode(), QTextOption::WrapAtWordBoundaryOrAnywhere);
+    }
+}
+
+// A description of megabytes was laid out whole on the window's thread: one word of 8 MB held the
+// window 4.5 s, 8 MB of lines 1.2 s (32 MB: 19 and 5 s). The box shows a description as far as
+// kShownDescription and says, in the interface's language, how much more the script holds: the
+// window answers while a script of 2 and of 8 MB of description is chosen, in both dialogs.
+TEST_F(ScriptDescription, ADescriptionOfMegabytesIsShownAsFarAsTheBoxTakesItAndSaysSo)
+{
+    demoStation();
+    using tools::scripts::ScriptDialogBase;
+    const struct {
+        const char* what;
+        std::function<QString(int)> description;
+    } descriptions[] = {
+        {"one word", [](int n) { return QString(n, u'x'); }},
+        {"lines", [](int n) { return QStringLiteral("A line of the script's description\n").repeated(n / 35); }},
+    };
+    const struct {
+        int32_t language;
+        QString more;
+    } languages[] = {
+        {7, QStringLiteral("\n… (die Beschreibung geht um %1 Zeichen weiter, die hier nicht gezeigt werden)")},
+        {9, QStringLiteral("\n… (the description goes on for %1 more characters, not shown here)")},
+    };
+    for (const auto& l : languages) {
+        LanguageHelper().SetThreadLanguage(l.language, 1);
+        const std::function<ScriptDialogBase*()> dialogs[] = {
+            [this] { return open<tools::scripts::frmScriptInitCoupler>(std::nullopt); },
+            [this] { return open<tools::scripts::frmScriptInitTerm>(std::nullopt); },
+        };
+        for (const auto& openDialog : dialogs) {
+            ScriptDialogBase* w = openDialog();
+            SCOPED_TRACE(w->windowTitle().toStdString());
+            w->show();
+            auto* box = control<QPlainTextEdit>(QStringLiteral("txtDesc"));
+            ASSERT_NE(box, nullptr);
+            for (const auto& d : descriptions) {
+                for (const int megabytes : {2, 8}) {
+                    SCOPED_TRACE(std::string(d.what) + ", " + std::to_string(megabytes) + " MB");
+                    const QString description = d.description(megabytes * 1024 * 1024);
+                    m_paths.push_back(scriptWithDescription(description, QStringLiteral("big%1.xml").arg(megabytes)));
+                    test::WindowLateness lateness;
+                    choose(w);
+                    ASSERT_FALSE(box->grab().isNull());
+                    test::expectWindowAnswered(lateness, "while a description of megabytes was shown");
+                    const QString shown = box->toPlainText();
+                    const qsizetype kept = ScriptDialogBase::kShownDescription;
+                    const QString more = l.more.arg(QLocale(l.language == 9 ? QLocale::English : QLocale::German)
+                                                        .toString(description.size() - kept));
+                    EXPECT_TRUE(shown == description.left(kept) + more) << shown.right(120).toStdString();
+                }
+            }
+            // A description of kShownDescription characters is shown whole.
+            const QString whole(ScriptDialogBase::kShownDescription, u'w');
+            m_paths.push_back(scriptWithDescription(whole, QStringLiteral("whole.xml")));
+            choose(w);
+            EXPECT_TRUE(box->toPlainText() == whole);
+        }
     }
 }
 
