@@ -265,7 +265,7 @@ void ScriptDialogBase::startLoad(const QString& path)
 void ScriptDialogBase::finishLoad(const LoadedScript& loaded)
 {
     if (!loaded.document) {
-        m_txtLogBox->setPlainText(loaded.error);
+        m_txtLogBox->setPlainText(boundedLogText(loaded.error));
         return;
     }
     m_document = loaded.document;
@@ -383,9 +383,29 @@ void ScriptDialogBase::setBusy(bool busy)
     m_cmdExit->setEnabled(!busy);
 }
 
+QString ScriptDialogBase::boundedLogText(const QString& text)
+{
+    if (text.size() <= kLongestLogLine)
+        return text;
+    QStringList lines = text.split(QChar(13));
+    for (QString& line : lines) {
+        if (line.size() <= kLongestLogLine)
+            continue;
+        // Never between the two halves of a character.
+        qsizetype head = kLongestLogLine / 2;
+        if (line.at(head - 1).isHighSurrogate())
+            --head;
+        qsizetype tail = kLongestLogLine / 2;
+        if (line.at(line.size() - tail).isLowSurrogate())
+            --tail;
+        line = line.left(head) + QStringLiteral(" … ") + line.right(tail);
+    }
+    return lines.join(QChar(13));
+}
+
 void ScriptDialogBase::log(const QString& text)
 {
-    app::modLogger::fWriteLog(m_txtLogBox, text);
+    app::modLogger::fWriteLog(m_txtLogBox, boundedLogText(text));
 }
 
 QString ScriptDialogBase::logText() const

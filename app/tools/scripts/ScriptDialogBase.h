@@ -57,6 +57,13 @@ public:
     static constexpr qsizetype kShownDescription = 131072;
     // The description as the box shows it (see kShownDescription), in the interface's language.
     static QString shownDescription(const QString& description, int32_t languageId);
+    // The longest line the log box takes whole. A run's lines quote the script's own texts (a
+    // value refused, a register's description), and the box lays a line out whole on the window's
+    // thread, each time it is trimmed too (a value of 4 MB held the window 6 to 7.5 s): a longer
+    // line keeps its first and its last kLongestLogLine / 2 characters, joined by " … ".
+    static constexpr qsizetype kLongestLogLine = 1024;
+    // The text with each line (ended by CR) longer than kLongestLogLine cut so.
+    static QString boundedLogText(const QString& text);
 
     // Whether a chosen file is still being read.
     bool isLoading() const { return m_load != nullptr; }
