@@ -20,6 +20,7 @@
 #include "interfaces/Discard.h"
 #include "interfaces/HResult.h"
 #include "platform/files/BoundedRead.h"
+#include "platform/files/FileLock.h"
 #include "platform/files/WholeFile.h"
 #include "platform/registry/HiveFile.h"
 #include "platform/wait/Wait.h"
@@ -74,70 +75,6 @@ constexpr int kLockWaitMs = 5000;
 // held parsed (many times its bytes) and written whole at every change, so that the bound keeps the
 // worst hive it lets through to a few hundred MB and a read or write to well under a second.
 constexpr qint64 kMaxHiveBytes = 2 * files::kMiB;
-
-// The lock of a hive's writers, across processes and copies of the program: an advisory lock on
-// "<hive>.lock", removed again when it is released. A failure keeps the system's reason.
-class HiveLock {
-public:
-    explicit HiveLock(const QString& path) : m_path(QFile::encodeName(path)) {}
-    ~HiveLock() { release(); }
-    HiveLock(const HiveLock&) = delete;
-    HiveLock& operator=(const HiveLock&) = delete;
-
-    enum class Result { Locked, Busy, Failed };
-    // Waits up to waitMs for the lock. Failed leaves the system's error in error().
-    Result acquire(int waitMs)
-    {
-        QElapsedTimer clock;
-        clock.start();
-        for (;;) {
-            const int fd = ::open(m_path.constData(), O_RDWR | O_CREAT | O_CLOEXEC, 0666);
-            if (fd < 0) {
-                if (errno == EINTR)
-                    continue;
-                m_error = errno;
-                return Result::Failed;
-            }
-            if (::flock(fd, LOCK_EX | LOCK_NB) == 0) {
-                // The holder before removes the file when it lets go: a lock on a file that is no
-                // longer the one of that name locks nothing, so the named one is taken instead.
-                struct stat held {};
-                struct stat named {};
-                if (::fstat(fd, &held) == 0 && ::stat(m_path.constData(), &named) == 0 && held.st_dev == named.st_dev
-                    && held.st_ino == named.st_ino) {
-                    m_fd = fd;
-                    return Result::Locked;
-                }
-                ::close(fd);
-            } else {
-                const int error = errno;
-                ::close(fd);
-                if (error != EWOULDBLOCK && error != EINTR) {
-                    m_error = error;
-                    return Result::Failed;
-                }
-            }
-            const int step = wait::nextStepMs(waitMs, clock.elapsed(), 10);
-            if (step == 0)
-                return Result::Busy;
-            wait::sleepFor(step);
-        }
-    }
-    void release()
-    {
-        if (m_fd < 0)
-            return;
-        ::unlink(m_path.constData());
-        ::close(m_fd);
-        m_fd = -1;
-    }
-    int error() const { return m_error; }
-
-private:
-    QByteArray m_path;
-    int m_fd = -1;
-    int m_error = 0;
-};
 
 // What identifies a hive file's content without reading it: the file (a write replaces it by a new
 // one), its size and its modification and change times.
@@ -595,13 +532,13 @@ bool RegAccess::modifyLocked(uint32_t hive, const QString& key, const std::funct
         return fail(QStringLiteral("the registry folder %1 is not a folder").arg(root));
 
     QMutexLocker processLock(&g_writeMutex);
-    HiveLock lock(path + QStringLiteral(".lock"));
+    files::FileLock lock(path + QStringLiteral(".lock"));
     switch (lock.acquire(kLockWaitMs)) {
-    case HiveLock::Result::Locked:
+    case files::FileLock::Result::Locked:
         break;
-    case HiveLock::Result::Busy:
+    case files::FileLock::Result::Busy:
         return fail(QStringLiteral("the registry file %1 is locked by another writer").arg(path));
-    case HiveLock::Result::Failed:
+    case files::FileLock::Result::Failed:
         return fail(QStringLiteral("cannot lock the registry file %1: %2").arg(path, qt_error_string(lock.error())),
                     qt_error_string(lock.error()));
     }
