@@ -18,6 +18,7 @@ struct Station {
     long pending = 0;    // queued, also those under way
     long running = 0;    // under way
     int closing = 0;     // its port is being closed: no job of it starts
+    unsigned opening = 0;   // the port's opening the jobs queued now belong to
 };
 
 constexpr int kLeavingKinds = 5;
@@ -96,7 +97,8 @@ bool anyRunning(Queued& q, const std::vector<const void*>& keys)
     return false;
 }
 
-// Under q.mutex: a station left without jobs and not closing is forgotten.
+// Under q.mutex: a station left without jobs and not closing is forgotten (no job holds a ticket of
+// it then).
 void tidy(Queued& q, const void* key)
 {
     const auto it = q.stations.find(key);
@@ -106,11 +108,29 @@ void tidy(Queued& q, const void* key)
 
 } // namespace
 
-void queuedTransferAdded(const void* station)
+unsigned queuedTransferAdded(const void* station)
 {
     Queued& q = queued();
     std::lock_guard lock(q.mutex);
-    ++q.stations[station].pending;
+    Station& s = q.stations[station];
+    ++s.pending;
+    return s.opening;
+}
+
+bool queuedTransferMaySend(const void* station, unsigned ticket)
+{
+    Queued& q = queued();
+    std::lock_guard lock(q.mutex);
+    const auto it = q.stations.find(station);
+    return it != q.stations.end() && it->second.opening == ticket;
+}
+
+void queuedTransfersOpeningEnds(const void* station)
+{
+    Queued& q = queued();
+    std::lock_guard lock(q.mutex);
+    ++q.stations[station].opening;
+    tidy(q, station);
 }
 
 void queuedTransferStarts(const void* station)
@@ -181,6 +201,7 @@ bool closeAfterQueuedTransfers(const void* station, int timeoutMs, const std::fu
         // A job closes the port itself: it is the job under way.
         lock.unlock();
         close();
+        queuedTransfersOpeningEnds(station);
         return true;
     }
     std::vector<const void*> keys = closingAs();
@@ -194,8 +215,10 @@ bool closeAfterQueuedTransfers(const void* station, int timeoutMs, const std::fu
     lock.unlock();
     close();
     lock.lock();
+    // What is still queued was counted as not sent: it sends nothing, whatever is opened next.
     for (const void* key : keys) {
         --q.stations[key].closing;
+        ++q.stations[key].opening;
         tidy(q, key);
     }
     q.idle.notify_all();

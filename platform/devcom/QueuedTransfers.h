@@ -12,9 +12,17 @@
 namespace tvk::devcom {
 
 // A transfer job for the station behind the device object `station` was queued / has ended (every
-// queued one ends, also one that failed).
-void queuedTransferAdded(const void* station);
+// queued one ends, also one that failed). Queued, a job gets the ticket of the port's opening it was
+// queued under.
+unsigned queuedTransferAdded(const void* station);
 void queuedTransferDone(const void* station);
+// Whether a job of that ticket may still send: not once the port was closed or opened on another
+// port (or another address) since it was queued, so that a write queued for one port never goes out
+// on another, nor after a close that counted it as not sent.
+bool queuedTransferMaySend(const void* station, unsigned ticket);
+// The device object opens another port than the one it had open: what was queued before sends
+// nothing (a close ends the opening by itself).
+void queuedTransfersOpeningEnds(const void* station);
 // A queued job starts on its queue's thread (waits while the station's port is being closed); it ends
 // with queuedTransferDone().
 void queuedTransferStarts(const void* station);

@@ -1,0 +1,68 @@
+// A transfer queued in a station's queue goes out on the port it was queued for or nowhere: when the
+// device object was opened on another port before the transfer's turn came (a dialog trying the
+// ports, a login to another one), the transfer is not sent; opened again on the same port, it goes
+// out.
+#include <atomic>
+#include <future>
+#include <QTest>
+#include <gtest/gtest.h>
+
+#include "interfaces/DevErr.h"
+#include "native/support/poll/StationQueue.h"
+#include "platform/devcom/QueuedTransfers.h"
+#include "support/SimProcess.h"
+#include "support/SimSerial.h"
+
+using namespace tvk;
+using namespace tvk::native;
+
+TEST(QueuedPort, ATransferQueuedForOnePortNeverGoesOutOnAnother)
+{
+    DYN_CStation::setInline(false);
+    test::SimProcess first(QStringLiteral("demo.xml"));
+    test::SimProcess other(QStringLiteral("demo.xml"));
+    ASSERT_TRUE(first.ok()) << first.error().toStdString();
+    ASSERT_TRUE(other.ok()) << other.error().toStdString();
+    std::shared_ptr<devcom::SerialDeviceObj> serial;
+    ASSERT_TRUE(test::openSerialTo(other, 22, 500, serial));
+    ASSERT_TRUE(test::openSerialTo(first, 21, 500, serial));
+
+    const struct {
+        const char* name;
+        int reopenedOn;
+        bool sent;
+    } cases[] = {
+        {"opened again on the same port", 21, true},
+        {"opened on another port", 22, false},
+    };
+    for (const auto& c : cases) {
+        SCOPED_TRACE(c.name);
+        for (test::SimProcess* sim : {&first, &other})
+            ASSERT_TRUE(sim->command(QStringLiteral("poke 0 110 4 0")).startsWith(QLatin1String("ok")));
+        serial->params().setPort(21);
+        ASSERT_EQ(serial->PortOpen(), 1);
+        const std::shared_ptr<DYN_CStation> station = DYN_CStation::of(serial);
+        // The queue is busy with a job of its own while the object is opened anew; an output's write
+        // waits behind it.
+        std::promise<void> gate;
+        std::shared_future<void> opened = gate.get_future().share();
+        station->post([opened](DYN_CStation&) { opened.wait(); });
+        std::atomic<int32_t> code{-1};
+        station->post([&code](DYN_CStation& s) {
+            const uint16_t on = 0x0100;
+            code = s.write(110, 4, 1, &on);
+        });
+        serial->params().setPort(c.reopenedOn);
+        ASSERT_EQ(serial->PortOpen(), 1);
+        gate.set_value();
+        ASSERT_TRUE(QTest::qWaitFor([&code] { return code != -1; }, 5000));
+        EXPECT_EQ(code, c.sent ? ComErrNo : ComErrNotSent);
+        EXPECT_EQ(first.peek(0, 110, 4), c.sent ? 0x0100 : 0);
+        EXPECT_EQ(other.peek(0, 110, 4), 0) << "nothing went out on the other port";
+        EXPECT_TRUE(QTest::qWaitFor([&serial] { return !devcom::queuedTransfersPending(serial.get()); }, 5000));
+    }
+    EXPECT_EQ(serial->PortClose(), ComErrNo);
+    qunsetenv("TARVIK_SERIAL_DEVICE_21");
+    qunsetenv("TARVIK_SERIAL_DEVICE_22");
+    DYN_CStation::setInline(true);
+}
