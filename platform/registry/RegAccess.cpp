@@ -5,6 +5,8 @@
 #include <cerrno>
 #include <ctime>
 #include <map>
+#include <thread>
+#include <utility>
 #include <fcntl.h>
 #include <sys/file.h>
 #include <sys/stat.h>
@@ -16,6 +18,7 @@
 #include <QFileInfo>
 #include <QMutex>
 #include <QMutexLocker>
+#include <QWaitCondition>
 
 #include "interfaces/Discard.h"
 #include "interfaces/HResult.h"
@@ -173,6 +176,21 @@ struct PendingHive {
 };
 QMutex g_batchMutex;
 int g_batchDepth = 0;
+// The writer beside the window (setWriteBehind): woken when a change is pending, and what it is
+// writing; under g_batchMutex.
+QWaitCondition g_writerWake;
+QWaitCondition g_writerIdle;
+bool g_writeBehind = false;
+bool g_writerStop = false;
+int g_writing = 0;
+std::thread* g_writer = nullptr;
+// A burst of changes (a dialog's OK stores several values) goes into one write.
+constexpr int kGatherMs = 20;
+// A process that ends without switching the writer off still writes what is pending (before the
+// statics above go).
+struct WriterAtExit {
+    ~WriterAtExit() { RegAccess::setWriteBehind(false); }
+} g_writerAtExit;
 // Never destroyed, as the cache.
 std::map<QString, PendingHive>& pendingHives()
 {
@@ -408,6 +426,11 @@ RegAccess::Batch::~Batch()
         QMutexLocker lock(&g_batchMutex);
         if (--g_batchDepth > 0)
             return;
+        // The writer beside the window takes them.
+        if (g_writeBehind) {
+            g_writerWake.wakeAll();
+            return;
+        }
     }
     writePending();
 }
@@ -420,32 +443,143 @@ quint64 RegAccess::hiveWrites()
 void RegAccess::writePending()
 {
     for (;;) {
-        PendingHive p;
         QString path;
         {
             QMutexLocker lock(&g_batchMutex);
             if (g_batchDepth > 0 || pendingHives().empty())
                 return;
             path = pendingHives().begin()->first;
-            p = pendingHives().begin()->second;
         }
-        // Made again on the hive as its file holds it now; the hive in memory answers reads until
-        // the file holds the changes.
-        RegAccess reg;
-        if (p.changed)
-            tvk::ignoreResult(reg.modify(
-                                  p.hive, p.key,
-                                  [&p](reg::HiveFile& file) {
-                                      bool changed = false;
-                                      for (const auto& change : p.changes)
-                                          changed = change(file) || changed;
-                                      return changed;
-                                  },
-                                  p.file, p.base),
-                              "a change that cannot be stored is told to the write-failure handler");
-        QMutexLocker lock(&g_batchMutex);
-        pendingHives().erase(path);
+        writePendingHive(path);
     }
+}
+
+void RegAccess::writePendingHive(const QString& path)
+{
+    // What is pending now is written; a change made meanwhile stays pending for the next write, and
+    // the hive in memory answers reads until the file holds every change. One such write at a time.
+    static QMutex oneAtATime;
+    QMutexLocker writing(&oneAtATime);
+    uint32_t hive = 0;
+    QString key;
+    std::shared_ptr<reg::HiveFile> file;
+    std::shared_ptr<const reg::HiveFile> base;
+    std::vector<std::function<bool(reg::HiveFile&)>> changes;
+    bool changed = false;
+    {
+        QMutexLocker lock(&g_batchMutex);
+        const auto it = pendingHives().find(path);
+        if (it == pendingHives().end())
+            return;
+        PendingHive& p = it->second;
+        hive = p.hive;
+        key = p.key;
+        file = p.file;   // shared now: the next change makes a copy of its own
+        base = p.base;
+        changes = p.changes;
+        changed = p.changed;
+        ++g_writing;
+    }
+    RegAccess reg;
+    std::shared_ptr<const reg::HiveFile> written;
+    if (changed)
+        tvk::ignoreResult(reg.modify(
+                              hive, key,
+                              [&changes](reg::HiveFile& f) {
+                                  bool any = false;
+                                  for (const auto& change : changes)
+                                      any = change(f) || any;
+                                  return any;
+                              },
+                              file, base, &written),
+                          "a change that cannot be stored is told to the write-failure handler");
+    QMutexLocker lock(&g_batchMutex);
+    const auto it = pendingHives().find(path);
+    if (it != pendingHives().end()) {
+        PendingHive& p = it->second;
+        p.changes.erase(p.changes.begin(), p.changes.begin() + static_cast<std::ptrdiff_t>(changes.size()));
+        if (p.changes.empty()) {
+            pendingHives().erase(it);
+        } else {
+            // The changes made meanwhile were made on the hive as it was taken: while the file holds
+            // that, it stays their base; else they are made again on what the file holds now.
+            if (!written)
+                written = reg.loadFile(hive);
+            if (written && written == file) {
+                p.base = written;
+            } else if (written) {
+                auto again = std::make_shared<reg::HiveFile>(*written);
+                bool any = false;
+                for (const auto& change : p.changes)
+                    any = change(*again) || any;
+                p.file = again;
+                p.base = written;
+                p.changed = any;
+            }
+        }
+    }
+    --g_writing;
+    g_writerIdle.wakeAll();
+}
+
+void RegAccess::setWriteBehind(bool on)
+{
+    std::thread* stopping = nullptr;
+    {
+        QMutexLocker lock(&g_batchMutex);
+        if (on == g_writeBehind)
+            return;
+        g_writeBehind = on;
+        if (on) {
+            g_writerStop = false;
+            g_writer = new std::thread([] {
+                for (;;) {
+                    QString path;
+                    {
+                        QMutexLocker lock(&g_batchMutex);
+                        while (!g_writerStop && (pendingHives().empty() || g_batchDepth > 0))
+                            g_writerWake.wait(&g_batchMutex);
+                        if (pendingHives().empty())
+                            return;   // stopped, and everything written
+                        if (!g_writerStop) {
+                            lock.unlock();
+                            wait::sleepFor(kGatherMs);
+                            lock.relock();
+                        }
+                        if (pendingHives().empty())
+                            continue;
+                        path = pendingHives().begin()->first;
+                    }
+                    writePendingHive(path);
+                }
+            });
+            return;
+        }
+        g_writerStop = true;
+        g_writerWake.wakeAll();
+        stopping = std::exchange(g_writer, nullptr);
+    }
+    // What is pending is written before the writer ends.
+    if (stopping) {
+        stopping->join();
+        delete stopping;
+    }
+}
+
+bool RegAccess::writesBehind()
+{
+    QMutexLocker lock(&g_batchMutex);
+    return g_writeBehind;
+}
+
+void RegAccess::flush()
+{
+    QMutexLocker lock(&g_batchMutex);
+    if (!g_writeBehind || g_batchDepth > 0)
+        return;
+    g_writerWake.wakeAll();
+    while (!pendingHives().empty() || g_writing > 0)
+        g_writerIdle.wait(&g_batchMutex);
 }
 
 bool RegAccess::modifyPending(uint32_t hive, const QString& key, const std::function<bool(reg::HiveFile&)>& change)
@@ -479,17 +613,32 @@ bool RegAccess::modifyPending(uint32_t hive, const QString& key, const std::func
 }
 
 bool RegAccess::modify(uint32_t hive, const QString& key, const std::function<bool(reg::HiveFile&)>& change,
-                       const std::shared_ptr<reg::HiveFile>& replacement, const std::shared_ptr<const reg::HiveFile>& base)
+                       const std::shared_ptr<reg::HiveFile>& replacement, const std::shared_ptr<const reg::HiveFile>& base,
+                       std::shared_ptr<const reg::HiveFile>* written)
 {
-    {
+    if (!replacement) {
         QMutexLocker lock(&g_batchMutex);
         if (g_batchDepth > 0) {
             lock.unlock();
             return modifyPending(hive, key, change);
         }
+        if (g_writeBehind) {
+            if (t_callerTells == 0) {
+                // Made on the hive in memory at once (reads see it); the writer beside the window
+                // writes the file.
+                lock.unlock();
+                const bool done = modifyPending(hive, key, change);
+                lock.relock();
+                g_writerWake.wakeAll();
+                return done;
+            }
+            // A caller that tells its own failure waits for what is pending, then writes.
+            lock.unlock();
+            flush();
+        }
     }
     bool storeFailed = false;
-    const bool done = modifyLocked(hive, key, change, storeFailed, replacement, base);
+    const bool done = modifyLocked(hive, key, change, storeFailed, replacement, base, written);
     if (storeFailed) {
         WriteFailureHandler handler;
         {
@@ -514,7 +663,8 @@ RegAccess::CallerTellsStoreFailures::~CallerTellsStoreFailures()
 
 bool RegAccess::modifyLocked(uint32_t hive, const QString& key, const std::function<bool(reg::HiveFile&)>& change,
                              bool& storeFailed, const std::shared_ptr<reg::HiveFile>& replacement,
-                             const std::shared_ptr<const reg::HiveFile>& base)
+                             const std::shared_ptr<const reg::HiveFile>& base,
+                             std::shared_ptr<const reg::HiveFile>* written)
 {
     const HiveInfo* h = hiveInfo(hive);
     if (!h)
@@ -552,8 +702,11 @@ bool RegAccess::modifyLocked(uint32_t hive, const QString& key, const std::funct
         changed = replacement;   // the file is as the batch found it: its changes stand as made
     } else {
         changed = std::make_shared<reg::HiveFile>(*current);
-        if (!change(*changed))
+        if (!change(*changed)) {
+            if (written)
+                *written = current;
             return false;
+        }
     }
     const reg::HiveFile& file = *changed;
 
@@ -574,6 +727,8 @@ bool RegAccess::modifyLocked(uint32_t hive, const QString& key, const std::funct
     // What was written is what the file holds: the next read takes it without reading the file
     // (while the lock is held, no other writer can have replaced it).
     // The hive as changed is what the file now holds: it is kept as it is, not parsed again.
+    if (written)
+        *written = changed;
     remember(path, data, std::move(changed));
     return succeed();
 }

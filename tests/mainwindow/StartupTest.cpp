@@ -4,6 +4,7 @@
 #include <QPlainTextEdit>
 #include <QPointer>
 #include <QTimer>
+#include <QCoreApplication>
 #include <gtest/gtest.h>
 
 #include "MainWindowSupport.h"
@@ -75,6 +76,7 @@ TEST(Startup, SettingsThatCannotBeSavedAreToldOnceInTheReportBox)
         QFile f(tvk::RegAccess::hiveFile(hive));
         return f.open(QIODevice::ReadOnly) ? f.readAll() : QByteArray();
     };
+    tvk::RegAccess::flush();   // what the start wrote beside the window is in the files
     const QByteArray user = read(tvk::HKEY_CURRENT_USER);
     const QByteArray machine = read(tvk::HKEY_LOCAL_MACHINE);
     ASSERT_GT(user.size(), 256);
@@ -88,7 +90,9 @@ TEST(Startup, SettingsThatCannotBeSavedAreToldOnceInTheReportBox)
         window->mnuLanguageItem_Click(other);
         window->mnuLanguageItem_Click(language);
         window->mnuLanguageItem_Click(other);
+        tvk::RegAccess::flush();   // written beside the window while the disk is full
     }
+    QCoreApplication::processEvents();   // a failure of the writer is told on the window's thread
     EXPECT_EQ(read(tvk::HKEY_CURRENT_USER), user);
     EXPECT_EQ(read(tvk::HKEY_LOCAL_MACHINE), machine);
     const QString report = window->txtLogBox()->toPlainText();
@@ -113,6 +117,7 @@ TEST(Startup, SettingsThatCannotBeKeptAtExitAreToldBeforeTheWindowCloses)
     QPointer<tvk::app::frmMain> window = qobject_cast<tvk::app::frmMain*>(created);
     ASSERT_TRUE(window);
     ASSERT_EQ(env.userValue(QStringLiteral("EnableGraphic")), QStringLiteral("1"));
+    tvk::RegAccess::flush();   // what the start wrote beside the window is in the files
     window->setOptionChecked(2, false);   // Options > Enable graphical display unticked
     tvk::forms::ScopedMsgBoxAnswer answers;
     {
