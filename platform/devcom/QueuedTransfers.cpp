@@ -125,6 +125,14 @@ bool queuedTransferMaySend(const void* station, unsigned ticket)
     return it != q.stations.end() && it->second.opening == ticket;
 }
 
+bool queuedTransfersClosing(const void* station)
+{
+    Queued& q = queued();
+    std::lock_guard lock(q.mutex);
+    const auto it = q.stations.find(station);
+    return it != q.stations.end() && it->second.closing > 0;
+}
+
 void queuedTransfersOpeningEnds(const void* station)
 {
     Queued& q = queued();

@@ -23,6 +23,9 @@ bool queuedTransferMaySend(const void* station, unsigned ticket);
 // The device object opens another port than the one it had open: what was queued before sends
 // nothing (a close ends the opening by itself).
 void queuedTransfersOpeningEnds(const void* station);
+// Whether a close of the station's port has waited out its bound and now waits for the job under
+// way: a job that repeats an attempt (a lease command's) makes no further one.
+bool queuedTransfersClosing(const void* station);
 // A queued job starts on its queue's thread (waits while the station's port is being closed); it ends
 // with queuedTransferDone().
 void queuedTransferStarts(const void* station);

@@ -4,12 +4,14 @@
 // out.
 #include <atomic>
 #include <future>
+#include <QElapsedTimer>
 #include <QTest>
 #include <gtest/gtest.h>
 
 #include "interfaces/DevErr.h"
 #include "native/support/poll/StationQueue.h"
 #include "platform/devcom/QueuedTransfers.h"
+#include "support/Growth.h"
 #include "support/SimProcess.h"
 #include "support/SimSerial.h"
 
@@ -64,5 +66,38 @@ TEST(QueuedPort, ATransferQueuedForOnePortNeverGoesOutOnAnother)
     EXPECT_EQ(serial->PortClose(), ComErrNo);
     qunsetenv("TARVIK_SERIAL_DEVICE_21");
     qunsetenv("TARVIK_SERIAL_DEVICE_22");
+    DYN_CStation::setInline(true);
+}
+
+// A lease given back while the station stalls is under way when a close waits out its bound: the
+// close waits for its attempt under way, not for every attempt the command would make.
+TEST(QueuedPort, AClosesWaitForAGiveBackEndsWithItsAttemptUnderWay)
+{
+    DYN_CStation::setInline(false);
+    test::SimProcess sim(QStringLiteral("demo.xml"));
+    ASSERT_TRUE(sim.ok()) << sim.error().toStdString();
+    std::shared_ptr<devcom::SerialDeviceObj> serial;
+    constexpr int kTimeoutMs = 300;
+    ASSERT_TRUE(test::openSerialTo(sim, 23, kTimeoutMs, serial));
+    ASSERT_TRUE(sim.command(QStringLiteral("stall 30000")).startsWith(QLatin1String("ok")));
+    const std::shared_ptr<DYN_CStation> station = DYN_CStation::of(serial);
+    constexpr int kAttempts = 8;
+    std::atomic<bool> started{false};
+    std::atomic<int> result{1};
+    station->post([&](DYN_CStation& s) {
+        started = true;
+        result = s.leaseCommand(0, kAttempts, {});
+    });
+    ASSERT_TRUE(QTest::qWaitFor([&started] { return started.load(); }, 5000)) << "the give-back is under way";
+    constexpr int kBoundMs = 100;
+    QElapsedTimer clock;
+    clock.start();
+    EXPECT_FALSE(devcom::closeAfterQueuedTransfers(serial.get(), kBoundMs, [] {}));
+    EXPECT_LT(clock.elapsed(), kBoundMs + 2 * kTimeoutMs + 300 * test::kTimeAllowance)
+        << "the bound and the attempt under way, not " << kAttempts << " attempts";
+    ASSERT_TRUE(QTest::qWaitFor([&serial] { return !devcom::queuedTransfersPending(serial.get()); }, 5000));
+    EXPECT_EQ(result, -32763) << "not given back";
+    EXPECT_EQ(serial->PortClose(), ComErrNo);
+    qunsetenv("TARVIK_SERIAL_DEVICE_23");
     DYN_CStation::setInline(true);
 }

@@ -220,7 +220,9 @@ int DYN_CStation::leaseCommand(uint32_t leaseMs, int attempts, const std::functi
     // Whether a write of the command itself may have reached the station: the station may then hold
     // (or have given back) the lease, whatever the answers say.
     bool commandMayHaveGone = false;
-    for (int attempt = 0; attempt < attempts && !ok && !refused; ++attempt) {
+    // A close that waited out its bound waits for the attempt under way, not for the others.
+    const auto closing = [this] { return m_worker && devcom::queuedTransfersClosing(m_worker->station); };
+    for (int attempt = 0; attempt < attempts && !ok && !refused && (attempt == 0 || !closing()); ++attempt) {
         const uint16_t args[2] = {1, static_cast<uint16_t>(leaseMs)};
         const uint16_t command = family::kCmdMonitorLease;
         if (!stationAnswers())
@@ -247,7 +249,7 @@ int DYN_CStation::leaseCommand(uint32_t leaseMs, int attempts, const std::functi
         onStep();
     uint16_t answer[3] = {};
     ok = false;
-    for (int attempt = 0; attempt < attempts && !ok && !refused; ++attempt)
+    for (int attempt = 0; attempt < attempts && !ok && !refused && (attempt == 0 || !closing()); ++attempt)
         ok = carried(read(table, 0, 3, answer));
     if (refused)
         return kLeaseRefused;
