@@ -18,6 +18,7 @@
 #include <QFileInfo>
 #include <QMutex>
 #include <QMutexLocker>
+#include <QCoreApplication>
 #include <QWaitCondition>
 
 #include "interfaces/Discard.h"
@@ -186,11 +187,12 @@ int g_writing = 0;
 std::thread* g_writer = nullptr;
 // A burst of changes (a dialog's OK stores several values) goes into one write.
 constexpr int kGatherMs = 20;
-// A process that ends without switching the writer off still writes what is pending (before the
-// statics above go).
-struct WriterAtExit {
-    ~WriterAtExit() { RegAccess::setWriteBehind(false); }
-} g_writerAtExit;
+// A process that ends without switching the writer off still writes what is pending, when its
+// application object goes (before the statics of the files it writes with go).
+void stopWriterAtExit()
+{
+    RegAccess::setWriteBehind(false);
+}
 // Never destroyed, as the cache.
 std::map<QString, PendingHive>& pendingHives()
 {
@@ -531,6 +533,11 @@ void RegAccess::setWriteBehind(bool on)
             return;
         g_writeBehind = on;
         if (on) {
+            static const bool stopsAtExit = [] {
+                qAddPostRoutine(stopWriterAtExit);
+                return true;
+            }();
+            (void)stopsAtExit;
             g_writerStop = false;
             g_writer = new std::thread([] {
                 for (;;) {
