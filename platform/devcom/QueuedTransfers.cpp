@@ -43,11 +43,23 @@ Queued& queued()
     return *q;
 }
 
-// The stations a close on this thread closes besides its own (ClosingAs).
+// The stations a close (or an open) on this thread closes (opens) besides its own (ClosingAs).
 std::vector<const void*>& closingAs()
 {
     thread_local std::vector<const void*> keys;
     return keys;
+}
+
+// The queued job this thread runs (QueuedJob): its station and the ticket it was queued under.
+struct RunningJob {
+    const void* station = nullptr;
+    unsigned ticket = 0;
+    bool running = false;
+};
+RunningJob& runningJob()
+{
+    thread_local RunningJob job;
+    return job;
 }
 
 int slot(Leaving what)
@@ -137,8 +149,28 @@ void queuedTransfersOpeningEnds(const void* station)
 {
     Queued& q = queued();
     std::lock_guard lock(q.mutex);
-    ++q.stations[station].opening;
-    tidy(q, station);
+    std::vector<const void*> keys = closingAs();
+    keys.push_back(station);
+    for (const void* key : keys) {
+        ++q.stations[key].opening;
+        tidy(q, key);
+    }
+}
+
+QueuedJob::QueuedJob(const void* station, unsigned ticket)
+{
+    runningJob() = {station, ticket, true};
+}
+
+QueuedJob::~QueuedJob()
+{
+    runningJob() = {};
+}
+
+bool queuedJobMaySend()
+{
+    const RunningJob& job = runningJob();
+    return !job.running || queuedTransferMaySend(job.station, job.ticket);
 }
 
 void queuedTransferStarts(const void* station)

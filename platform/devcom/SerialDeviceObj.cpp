@@ -15,8 +15,9 @@ int32_t SerialDeviceObj::PortOpen()
 {
     const auto turn = transferTurn();
     const QString path = serialDevicePath(m_params.port());
-    // What was queued for the port open until now never goes out on another one.
-    if (m_portOpened && path != m_path)
+    // What was queued for the port opened last (open still, or closed since) never goes out on
+    // another one.
+    if (!m_path.isEmpty() && path != m_path)
         queuedTransfersOpeningEnds(this);
     m_line.close();
     m_path = path;

@@ -514,6 +514,7 @@ void RegAccess::writePendingHive(const QString& path)
                 bool any = false;
                 for (const auto& change : p.changes)
                     any = change(*again) || any;
+                again->indexWhole();
                 p.file = again;
                 p.base = written;
                 p.changed = any;
@@ -612,7 +613,10 @@ bool RegAccess::modifyPending(uint32_t hive, const QString& key, const std::func
     } else if (p.file.use_count() > 1) {
         p.file = std::make_shared<reg::HiveFile>(*p.file);   // a reader still holds the hive before
     }
-    if (!change(*p.file))
+    const bool took = change(*p.file);
+    // Every thread of the process reads the hive in memory from here on.
+    p.file->indexWhole();
+    if (!took)
         return false;
     p.changed = true;
     p.changes.push_back(change);
@@ -714,6 +718,7 @@ bool RegAccess::modifyLocked(uint32_t hive, const QString& key, const std::funct
                 *written = current;
             return false;
         }
+        changed->indexWhole();   // kept as what the file holds, it is read from every thread
     }
     const reg::HiveFile& file = *changed;
 

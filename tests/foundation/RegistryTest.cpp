@@ -1,4 +1,5 @@
 // The registry over its hive files, and the process-wide language.
+#include <atomic>
 #include <chrono>
 #include <fcntl.h>
 #include <functional>
@@ -1221,4 +1222,55 @@ TEST_F(RegistryWrittenBeside, ChangesOfSeveralThreadsDuringWritesAllReachTheFile
     for (int w = 0; w < kWriters; ++w)
         for (int i = 0; i < kValues; ++i)
             EXPECT_TRUE(file.contains(QStringLiteral("W%1_%2=dword:%2\n").arg(w).arg(i).toUtf8())) << w << " " << i;
+}
+
+// A change that removes a value or a key leaves the hive in memory to be read by every thread at
+// once (the window's and the views' threads read settings while the writer beside the window
+// writes): a reader of one thread never finds a value missing, or another one's, because a reader of
+// another thread looks at the same hive meanwhile.
+TEST_F(RegistryWrittenBeside, ReadersOfSeveralThreadsFindEveryValueWhileOthersAreRemoved)
+{
+    constexpr int kKeys = 1000;
+    {
+        RegAccess::Batch batch;
+        for (int i = 0; i < kKeys; ++i) {
+            const QString key = QStringLiteral("Software\\Many\\K%1").arg(i);
+            reg.WriteRegDWord(HKEY_CURRENT_USER, key, QStringLiteral("X"), 0);
+            reg.WriteRegDWord(HKEY_CURRENT_USER, key, QStringLiteral("V"), i);
+            reg.WriteRegDWord(HKEY_CURRENT_USER, QStringLiteral("Software\\Doomed\\D%1").arg(i), QStringLiteral("V"), i);
+        }
+        reg.WriteRegString(HKEY_CURRENT_USER, QStringLiteral("Software\\Options"), QStringLiteral("TreeView"),
+                           QStringLiteral("1"));
+    }
+    RegAccess::setWriteBehind(true);
+    std::atomic<bool> done{false};
+    std::atomic<int> misses{0};
+    std::vector<std::thread> readers;
+    for (int r = 0; r < 4; ++r) {
+        readers.emplace_back([&done, &misses, r] {
+            RegAccess own;
+            for (int i = r; !done; i = (i + 7) % kKeys) {
+                QString text;
+                uint32_t number = 0;
+                if (!own.ReadRegString(HKEY_CURRENT_USER, QStringLiteral("Software\\Options"), QStringLiteral("TreeView"), text)
+                    || text != QStringLiteral("1"))
+                    ++misses;
+                if (!own.ReadRegDWord(HKEY_CURRENT_USER, QStringLiteral("Software\\Many\\K%1").arg(i), QStringLiteral("V"), number)
+                    || number != uint32_t(i))
+                    ++misses;
+            }
+        });
+    }
+    for (int i = 0; i < 50; ++i) {
+        ASSERT_TRUE(reg.DeleteValue(HKEY_CURRENT_USER, QStringLiteral("Software\\Many\\K%1").arg(i * 7), QStringLiteral("X")));
+        ASSERT_TRUE(reg.DeleteKey(HKEY_CURRENT_USER, QStringLiteral("Software\\Doomed\\D%1").arg(i)));
+    }
+    done = true;
+    for (auto& t : readers)
+        t.join();
+    EXPECT_EQ(misses, 0);
+    RegAccess::setWriteBehind(false);
+    const QByteArray file = fileText(HKEY_CURRENT_USER);
+    EXPECT_TRUE(file.contains("[Software\\Many\\K343]\nV=dword:343\n")) << "its X removed";
+    EXPECT_FALSE(file.contains("[Software\\Doomed\\D49]"));
 }

@@ -3,6 +3,7 @@
 // ports, a login to another one), the transfer is not sent; opened again on the same port, it goes
 // out.
 #include <atomic>
+#include <functional>
 #include <future>
 #include <QElapsedTimer>
 #include <QTest>
@@ -29,13 +30,24 @@ TEST(QueuedPort, ATransferQueuedForOnePortNeverGoesOutOnAnother)
     ASSERT_TRUE(test::openSerialTo(other, 22, 500, serial));
     ASSERT_TRUE(test::openSerialTo(first, 21, 500, serial));
 
+    // A job writes through the station's own calls, or (as the drive, panel and lighting views do)
+    // through the device object itself.
+    const auto throughStation = [](DYN_CStation& s, const uint16_t* on) { return s.write(110, 4, 1, on); };
+    const auto throughDevice = [](DYN_CStation& s, const uint16_t* on) {
+        return s.device()->RegSyncWriteReq(0, 110, 4, 1, on);
+    };
     const struct {
         const char* name;
+        std::function<int32_t(DYN_CStation&, const uint16_t*)> write;
+        bool closedBetween;
         int reopenedOn;
         bool sent;
     } cases[] = {
-        {"opened again on the same port", 21, true},
-        {"opened on another port", 22, false},
+        {"station, opened again on the same port", throughStation, false, 21, true},
+        {"station, opened on another port", throughStation, false, 22, false},
+        {"device object, opened again on the same port", throughDevice, false, 21, true},
+        {"device object, opened on another port", throughDevice, false, 22, false},
+        {"device object, closed, then opened on another port", throughDevice, true, 22, false},
     };
     for (const auto& c : cases) {
         SCOPED_TRACE(c.name);
@@ -43,6 +55,8 @@ TEST(QueuedPort, ATransferQueuedForOnePortNeverGoesOutOnAnother)
             ASSERT_TRUE(sim->command(QStringLiteral("poke 0 110 4 0")).startsWith(QLatin1String("ok")));
         serial->params().setPort(21);
         ASSERT_EQ(serial->PortOpen(), 1);
+        if (c.closedBetween)
+            ASSERT_EQ(serial->PortClose(), ComErrNo);
         const std::shared_ptr<DYN_CStation> station = DYN_CStation::of(serial);
         // The queue is busy with a job of its own while the object is opened anew; an output's write
         // waits behind it.
@@ -50,9 +64,9 @@ TEST(QueuedPort, ATransferQueuedForOnePortNeverGoesOutOnAnother)
         std::shared_future<void> opened = gate.get_future().share();
         station->post([opened](DYN_CStation&) { opened.wait(); });
         std::atomic<int32_t> code{-1};
-        station->post([&code](DYN_CStation& s) {
+        station->post([&code, write = c.write](DYN_CStation& s) {
             const uint16_t on = 0x0100;
-            code = s.write(110, 4, 1, &on);
+            code = write(s, &on);
         });
         serial->params().setPort(c.reopenedOn);
         ASSERT_EQ(serial->PortOpen(), 1);
@@ -62,6 +76,10 @@ TEST(QueuedPort, ATransferQueuedForOnePortNeverGoesOutOnAnother)
         EXPECT_EQ(first.peek(0, 110, 4), c.sent ? 0x0100 : 0);
         EXPECT_EQ(other.peek(0, 110, 4), 0) << "nothing went out on the other port";
         EXPECT_TRUE(QTest::qWaitFor([&serial] { return !devcom::queuedTransfersPending(serial.get()); }, 5000));
+        // A transfer outside the queue goes out on the port open now.
+        const uint16_t now = 0x0200;
+        EXPECT_EQ(serial->RegSyncWriteReq(0, 110, 4, 1, &now), ComErrNo);
+        EXPECT_EQ((c.reopenedOn == 21 ? first : other).peek(0, 110, 4), 0x0200);
     }
     EXPECT_EQ(serial->PortClose(), ComErrNo);
     qunsetenv("TARVIK_SERIAL_DEVICE_21");

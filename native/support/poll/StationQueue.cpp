@@ -149,10 +149,9 @@ void DYN_CStation::queue(Job job, bool first)
     std::lock_guard lock(m_worker->mutex);
     const unsigned ticket = devcom::queuedTransferAdded(m_worker->station);
     (first ? m_worker->first : m_worker->jobs).push_back([self = shared_from_this(), job = std::move(job), ticket] {
-        self->m_jobHasTicket = true;
-        self->m_jobTicket = ticket;
+        // Whatever device object the job talks to, it sends on the port it was queued for or nowhere.
+        const devcom::QueuedJob running(self->m_worker->station, ticket);
         job(*self);
-        self->m_jobHasTicket = false;
     });
     if (!m_worker->started) {
         m_worker->started = true;
@@ -161,14 +160,9 @@ void DYN_CStation::queue(Job job, bool first)
     m_worker->wake.notify_one();
 }
 
-bool DYN_CStation::jobMaySend() const
-{
-    return !m_jobHasTicket || devcom::queuedTransferMaySend(m_worker->station, m_jobTicket);
-}
-
 int32_t DYN_CStation::read(int table, int first, int count, uint16_t* words)
 {
-    if (!m_device || !jobMaySend())
+    if (!m_device || !devcom::queuedJobMaySend())
         return ComErrNotSent;
     const int32_t code = transferCode([&] { return m_device->RegSyncReadReq(0, table, first, count, words); });
     // The station answers in order: a lease request without answer before this one has been dealt with.
@@ -179,7 +173,7 @@ int32_t DYN_CStation::read(int table, int first, int count, uint16_t* words)
 
 int32_t DYN_CStation::write(int table, int first, int count, const uint16_t* words)
 {
-    if (!m_device || !jobMaySend())
+    if (!m_device || !devcom::queuedJobMaySend())
         return ComErrNotSent;
     const int32_t code = transferCode([&] { return m_device->RegSyncWriteReq(0, table, first, count, words); });
     if (code == ComErrNo)

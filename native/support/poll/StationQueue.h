@@ -117,14 +117,8 @@ public:
 private:
     struct Worker;
     void queue(Job job, bool first);
-    // Whether the job under way may send: one queued under a port's opening that ended since (the
-    // port closed, or another one opened) sends nothing (devcom::queuedTransferMaySend).
-    bool jobMaySend() const;
     DevComPtr m_device;
     std::shared_ptr<Worker> m_worker;
-    // The ticket of the job under way (on the station's thread; none while transfers run inline).
-    bool m_jobHasTicket = false;
-    unsigned m_jobTicket = 0;
 };
 
 } // namespace tvk::native
