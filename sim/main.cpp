@@ -4,6 +4,7 @@
 #include <cerrno>
 #include <csignal>
 #include <cstdio>
+#include <vector>
 #include <sys/socket.h>
 #include <unistd.h>
 
@@ -159,16 +160,37 @@ private:
             return QStringLiteral("ok %1%2").arg(m_faults.held().size())
                 .arg(m_faults.held().isEmpty() ? QString() : QStringLiteral(": ") + m_faults.held().join(QStringLiteral("; ")));
         if (cmd == QLatin1String("peek") || cmd == QLatin1String("poke")) {
+            // peek POS TABLE REG [COUNT]: the registers from REG on; poke POS TABLE REG VALUE...: the
+            // values into the registers from REG on. Nothing is changed when one of them is no register.
+            const bool poke = cmd == QLatin1String("poke");
             bool ok1, ok2, ok3, ok4 = true;
             const int pos = num(1, ok1), table = num(2, ok2), reg = num(3, ok3);
-            const int value = cmd == QLatin1String("poke") ? num(4, ok4) : 0;
-            if (!ok1 || !ok2 || !ok3 || !ok4 || value < 0 || value > 0xFFFF)
-                return QStringLiteral("error: %1 POS TABLE REG%2").arg(cmd, cmd == QLatin1String("poke") ? " VALUE" : "");
-            uint16_t v = static_cast<uint16_t>(value);
-            const bool done = cmd == QLatin1String("poke") ? m_station.poke(pos, table, reg, v) : m_station.peek(pos, table, reg, v);
-            if (!done)
-                return QStringLiteral("error: no register %1/%2/%3").arg(pos).arg(table).arg(reg);
-            return QStringLiteral("ok %1").arg(v);
+            std::vector<uint16_t> values;
+            int count = 1;
+            if (poke) {
+                for (int i = 4; i < w.size() && ok4; ++i) {
+                    const int v = num(i, ok4);
+                    ok4 = ok4 && v >= 0 && v <= 0xFFFF;
+                    values.push_back(static_cast<uint16_t>(v));
+                }
+                ok4 = ok4 && !values.empty();
+                count = static_cast<int>(values.size());
+            } else if (w.size() > 4) {
+                count = num(4, ok4);
+                ok4 = ok4 && w.size() == 5 && count >= 1 && count <= 0xFFFF;
+            }
+            if (!ok1 || !ok2 || !ok3 || !ok4 || (!poke && w.size() < 4))
+                return QStringLiteral("error: %1 POS TABLE REG%2").arg(cmd, poke ? QStringLiteral(" VALUE...") : QStringLiteral(" [COUNT]"));
+            QStringList out;
+            for (int i = 0; i < count; ++i) {
+                uint16_t v = 0;
+                if (!m_station.peek(pos, table, reg + i, v))
+                    return QStringLiteral("error: no register %1/%2/%3").arg(pos).arg(table).arg(reg + i);
+                out << QString::number(poke ? values[static_cast<size_t>(i)] : v);
+            }
+            for (int i = 0; poke && i < count; ++i)
+                m_station.poke(pos, table, reg + i, values[static_cast<size_t>(i)]);
+            return QStringLiteral("ok ") + out.join(QLatin1Char(' '));
         }
         if (cmd == QLatin1String("protect")) {
             if (w.value(1) != QLatin1String("on") && w.value(1) != QLatin1String("off"))

@@ -7,6 +7,7 @@
 #include "platform/forms/CaptionedControls.h"
 #include "platform/forms/ControlNames.h"
 #include "viewkit/ReportLine.h"
+#include "viewkit/StateLabel.h"
 
 namespace tvk {
 
@@ -60,7 +61,9 @@ void tabToButtonsLast(QWidget* view)
 
 QLabel* addDeviceStateLabel(QWidget* header, int left, int top, int width, int height)
 {
-    QLabel* label = forms::addLabel(header, QStringLiteral("lblDeviceState"), -1, QString(), left, top, width, height);
+    // A long text neither widens the view nor runs past the header: it is cut with "…" in the room
+    // of the line, and the tooltip holds it whole.
+    auto* label = forms::makeControl<StateLabel>(header, QStringLiteral("lblDeviceState"), left, top, width, height);
     label->setStyleSheet(QStringLiteral("color: #b00000;"));
     label->hide();
     return label;
@@ -71,6 +74,7 @@ void showDeviceState(QLabel* label, const QString& problem)
     if (!label)
         return;
     label->setText(problem);
+    label->setToolTip(problem);
     label->setVisible(!problem.isEmpty());
 }
 

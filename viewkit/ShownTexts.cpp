@@ -11,16 +11,20 @@ const char* const kShownText = "tvkShownText";
 
 void keepShownTexts(QWidget* root)
 {
+    // The form's own texts are no value read.
     for (QLineEdit* e : root->findChildren<QLineEdit*>()) {
-        if (e->property(kShownText).isValid())
-            continue;
-        e->setProperty(kShownText, e->text());
-        // setText leaves the field unmodified; typing (and a paste) modifies it. An empty text is
-        // no value shown.
-        QObject::connect(e, &QLineEdit::textChanged, e, [e](const QString& text) {
-            if (!e->isModified() && !text.trimmed().isEmpty())
-                e->setProperty(kShownText, text);
-        });
+        if (!e->property(kShownText).isValid())
+            e->setProperty(kShownText, QString());
+    }
+}
+
+void noteShownTexts(QWidget* root)
+{
+    // setText leaves a field unmodified, whether or not the text changed; typing (and a paste)
+    // modifies it, and so does an entry shown again as typed.
+    for (QLineEdit* e : root->findChildren<QLineEdit*>()) {
+        if (e->property(kShownText).isValid() && !e->isModified())
+            e->setProperty(kShownText, e->text().trimmed().isEmpty() ? QString() : e->text());
     }
 }
 

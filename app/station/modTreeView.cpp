@@ -98,8 +98,10 @@ QString deviceNodeText(const xml::Node& device, int languageType, bool* ok)
         return {};
     if (ok)
         *ok = true;
-    return QStringLiteral("Pos ") + QString::number(*pos) + QStringLiteral(": ") + name.text() + QStringLiteral("  (")
-        + desc.text() + QLatin1Char(')');
+    // A device without a name (a box's built-in module) is named by its description alone.
+    const QString named = name.text().trimmed();
+    return QStringLiteral("Pos ") + QString::number(*pos) + QStringLiteral(": ")
+        + (named.isEmpty() ? QString() : named + QStringLiteral("  ")) + QLatin1Char('(') + desc.text() + QLatin1Char(')');
 }
 
 QTreeWidgetItem* fAddDeviceNode(QTreeWidget* nodes, QTreeWidgetItem* parent, const xml::Node& device,

@@ -2,6 +2,7 @@
 
 #include <algorithm>
 #include <vector>
+#include <QAbstractButton>
 #include <QEventLoop>
 #include <QLabel>
 #include <QLineEdit>
@@ -16,6 +17,7 @@
 #include "platform/devcom/HvService.h"
 #include "platform/forms/Hourglass.h"
 #include "platform/forms/MsgBox.h"
+#include "platform/forms/TextFit.h"
 #include "platform/forms/Twips.h"
 #include "platform/registry/RegAccess.h"
 #include "platform/wait/OffWindow.h"
@@ -133,9 +135,9 @@ bool ToolWindow::readCouplerBlock(int table, int count, int32_t* cells)
     }
     if (isOnline())
         showError(QStringLiteral("Die Register R0..R%1 der Tabelle %2 konnten nicht gelesen werden (%3); "
-                                 "Übernehmen schreibt nichts.").arg(count - 1).arg(table).arg(describe(err)),
-                  QStringLiteral("Registers R0..R%1 of table %2 could not be read (%3); Apply writes nothing.")
-                      .arg(count - 1).arg(table).arg(describe(err)));
+                                 "\"%4\" schreibt nichts.").arg(count - 1).arg(table).arg(describe(err), applyCaption()),
+                  QStringLiteral("Registers R0..R%1 of table %2 could not be read (%3); \"%4\" writes nothing.")
+                      .arg(count - 1).arg(table).arg(describe(err), applyCaption()));
     return false;
 }
 
@@ -364,6 +366,13 @@ QString ToolWindow::describe(int32_t code) const
     return (english() ? QStringLiteral("device error %1 (%2)") : QStringLiteral("Gerätefehler %1 (%2)"))
         .arg(code)
         .arg(comErrText(code));
+}
+
+QString ToolWindow::applyCaption() const
+{
+    if (const auto* apply = findChild<QAbstractButton*>(QStringLiteral("cmdApply")); apply && !apply->text().isEmpty())
+        return forms::withoutMnemonics(apply->text());
+    return english() ? QStringLiteral("Apply") : QStringLiteral("Übernehmen");
 }
 
 } // namespace tvk::tools

@@ -113,6 +113,9 @@ protected:
 
     // "Error: " lines name the window.
     QString describe(int32_t code) const;
+    // The caption of the window's button that writes (cmdApply) as it shows it, without its access
+    // key: "Übernehmen", or "OK" in English. What the window says of that button names it so.
+    QString applyCaption() const;
 
 private:
     void setStateText(const QString& text);

@@ -334,9 +334,9 @@ void frmCommonSetting::cmdApply_Click()
             const QString told = stateText();
             const QString sep = told.isEmpty() ? QString() : QStringLiteral(" ");
             setState(told + sep + QStringLiteral("Was eingestellt wurde, bleibt über dem Gelesenen stehen und wird mit "
-                                                 "\"Übernehmen\" geschrieben."),
+                                                 "\"%1\" geschrieben.").arg(applyCaption()),
                      told + sep + QStringLiteral("What was set stays shown over what was read and is written by "
-                                                 "\"Apply\"."));
+                                                 "\"%1\".").arg(applyCaption()));
         }
     }
     if (answerLost && !m_read)

@@ -417,8 +417,9 @@ void frmControllerSetting::timerCycleTime_Timer()
     if (read)
         m_timer.start();
     else
-        setState(QStringLiteral("Die Zykluszeiten konnten nicht gelesen werden; die Anzeige steht bis zum nächsten Übernehmen."),
-                 QStringLiteral("The cycle times could not be read; polling stops until the next Apply."));
+        setState(QStringLiteral("Die Zykluszeiten konnten nicht gelesen werden; die Anzeige steht bis zum nächsten \"%1\".")
+                     .arg(applyCaption()),
+                 QStringLiteral("The cycle times could not be read; polling stops until the next \"%1\".").arg(applyCaption()));
 }
 
 } // namespace tvk::tools

@@ -22,8 +22,16 @@ void setWrappedPlainText(QPlainTextEdit* box, const QString& text)
 {
     if (!box)
         return;
-    if (box->lineWrapMode() != QPlainTextEdit::NoWrap)
-        box->setWordWrapMode(holdsLongWord(text) ? QTextOption::WrapAnywhere : QTextOption::WrapAtWordBoundaryOrAnywhere);
+    if (box->lineWrapMode() != QPlainTextEdit::NoWrap) {
+        const QTextOption::WrapMode mode = holdsLongWord(text) ? QTextOption::WrapAnywhere : QTextOption::WrapAtWordBoundaryOrAnywhere;
+        if (box->wordWrapMode() != mode) {
+            // A switch lays out again what the box holds: the text before, which may be the long
+            // word that a switch to word boundaries would look through at every line. It goes
+            // first.
+            box->clear();
+            box->setWordWrapMode(mode);
+        }
+    }
     box->setPlainText(text);
 }
 

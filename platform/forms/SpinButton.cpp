@@ -47,12 +47,31 @@ void SpinButton::setRange(int min, int max)
     // number within the new limits, so that the next step starts from what is shown.
     long long from = m_value;
     if (m_buddy) {
-        bool ok = false;
-        const long long typed = m_buddy->text().trimmed().toLongLong(&ok);
-        if (ok)
-            from = typed;
+        if (const auto typed = buddyNumber(m_buddy->text()))
+            from = *typed;
     }
     assign(static_cast<int>(std::clamp<long long>(from, m_min, m_max)), false);
+}
+
+std::optional<long long> SpinButton::buddyNumber(const QString& text) const
+{
+    if (m_fromText) {
+        const std::optional<int> v = m_fromText(text);
+        return v ? std::optional<long long>(*v) : std::nullopt;
+    }
+    bool ok = false;
+    const long long typed = text.trimmed().toLongLong(&ok);
+    return ok ? std::optional<long long>(typed) : std::nullopt;
+}
+
+void SpinButton::setTextMapping(std::function<QString(int)> toText, std::function<std::optional<int>(const QString&)> fromText)
+{
+    m_toText = std::move(toText);
+    m_fromText = std::move(fromText);
+    if (m_buddy) {
+        if (const auto typed = buddyNumber(m_buddy->text()))
+            assign(static_cast<int>(std::clamp<long long>(*typed, m_min, m_max)), false);
+    }
 }
 
 void SpinButton::setIncrement(int increment)
@@ -108,7 +127,7 @@ void SpinButton::writeBuddy()
 {
     if (!m_buddy)
         return;
-    const QString text = QString::number(m_value);
+    const QString text = m_toText ? m_toText(m_value) : QString::number(m_value);
     if (m_buddy->text() == text)
         return;
     m_writing = true;
@@ -120,13 +139,12 @@ void SpinButton::buddyTextChanged(const QString& text)
 {
     if (m_writing)
         return;
-    bool ok = false;
-    const long long typed = text.trimmed().toLongLong(&ok);
-    if (!ok)
+    const auto typed = buddyNumber(text);
+    if (!typed)
         return;
     // Out of range: the value stops at the end, the text stays as typed (the user may be
     // mid-way through a longer number).
-    assign(static_cast<int>(std::clamp<long long>(typed, m_min, m_max)), false);
+    assign(static_cast<int>(std::clamp<long long>(*typed, m_min, m_max)), false);
 }
 
 bool SpinButton::eventFilter(QObject* watched, QEvent* event)

@@ -3,6 +3,8 @@
 // minimum..maximum and write it into the buddy as decimal text; a number typed into the buddy
 // becomes the value (clamped to the range; text that is no number leaves the value alone). The
 // limits bind the spin button only: changing them never rewrites the buddy's text.
+#include <functional>
+#include <optional>
 #include <QPointer>
 #include <QWidget>
 
@@ -39,6 +41,10 @@ public:
 
     // The buddy shows the value at once; Up/Down keys in the buddy step as well.
     void setBuddy(QLineEdit* buddy);
+    // How the buddy shows a value and which value its text stands for (by default its decimal
+    // text): a field that shows its register in another unit steps from one register value to the
+    // next, never to a text between two of them. A text that stands for none leaves the value alone.
+    void setTextMapping(std::function<QString(int)> toText, std::function<std::optional<int>(const QString&)> fromText);
     QLineEdit* buddy() const { return m_buddy; }
 
     QToolButton* upButton() const { return m_up; }
@@ -61,6 +67,8 @@ private:
     void assign(int value, bool writeBuddy);
     void writeBuddy();
     void buddyTextChanged(const QString& text);
+    // The value a text of the buddy stands for, if any.
+    std::optional<long long> buddyNumber(const QString& text) const;
 
     int m_min = 0;
     int m_max = 10;
@@ -70,6 +78,8 @@ private:
     bool m_writing = false;
     QPointer<QLineEdit> m_buddy;
     const QObject* m_buddyObject = nullptr;   // the buddy's address, only compared
+    std::function<QString(int)> m_toText;
+    std::function<std::optional<int>(const QString&)> m_fromText;
     QToolButton* m_up;
     QToolButton* m_down;
 };

@@ -15,9 +15,9 @@ TEST_F(AnalogViews, CounterFeatureRegister)
     run({QStringLiteral("TvkTerm.clsQT1751")}, terminal("1751"),
         {
             {"mode 5, counting down, alternative output", {{32, 0x0D02}}, {"optFeature_3", "chkFeature_0", "chkFeature_1"}, {}, {}, {}, {}, {{32, 0x0D02}}},
-            {"mode 0 with unshown bits stays as read", {{32, 0xF0F5}}, {"optFeature_0"}, {"chkFeature_0", "chkFeature_1"}, {}, {}, {}, {{32, 0xF0F5}}},
-            {"mode 3 stays", {{32, 0x0300}}, {"optFeature_0"}, {}, {}, {}, {}, {{32, 0x0300}}},
-            {"choosing the shown option writes mode 1", {{32, 0x0700}}, {"optFeature_0"}, {}, {}, {"optFeature_0"}, {}, {{32, 0x0100}}},
+            {"mode 0 with unshown bits stays as read", {{32, 0xF0F5}}, {}, {"optFeature_0", "chkFeature_0", "chkFeature_1"}, {}, {}, {}, {{32, 0xF0F5}}},
+            {"mode 3 stays", {{32, 0x0300}}, {}, {"optFeature_0"}, {}, {}, {}, {{32, 0x0300}}},
+            {"choosing an option writes its mode", {{32, 0x0700}}, {}, {"optFeature_0"}, {}, {"optFeature_0"}, {}, {{32, 0x0100}}},
             {"two 16-bit counters", {{32, 0xF0F5}}, {}, {}, {}, {"optFeature_1"}, {}, {{32, 0xF2F5}}},
             {"gated at low, counting down", {{32, 0x0102}}, {}, {}, {}, {"optFeature_2", "chkFeature_1", "chkFeature_0"}, {}, {{32, 0x0C00}}},
         });
@@ -218,7 +218,7 @@ TEST_F(AnalogViews, CurrentDetectionThreshold)
         {
             {"48 mA", {{5, 65530}, {6, 6}, {7, 7}}, {"optMA_26"}, {"optMA_0"}, {}, {}, {}, {{5, 65530}, {6, 6}, {7, 7}}},
             {"230 mA", {{5, 20}}, {"optMA_20"}, {}, {}, {}, {}, {{5, 20}}},
-            {"a code outside the 27 stays", {{5, 21}}, {"optMA_0"}, {}, {}, {}, {}, {{5, 21}}},
+            {"a code outside the 27 stays", {{5, 21}}, {}, {"optMA_0"}, {}, {}, {}, {{5, 21}}},
             {"choosing 90 mA writes 0", {{5, 21}}, {}, {}, {}, {"optMA_0"}, {}, {{5, 0}}},
             {"83 mA", {{5, 3}}, {"optMA_3"}, {}, {}, {"optMA_21"}, {}, {{5, 65535}}},
         });

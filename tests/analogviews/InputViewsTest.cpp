@@ -21,13 +21,13 @@ TEST_F(AnalogViews, OfflineViewsShowTheZeroImageAndWriteNothing)
         const char* progId;
         std::vector<const char*> ticked;
     } cases[] = {
-        {"TvkTerm.clsQT1751", {"optFeature_0"}},
+        {"TvkTerm.clsQT1751", {}},   // code 0 has no option: none is ticked
         {"TvkTerm.clsQV23341001", {"optMA_0"}},
         {"TvkTerm.clsQT3952", {"optThermoTyp_0"}},
         {"TvkTerm.clsQT3971", {"Reg38Option_0"}},
         {"TvkTerm.clsQT3141", {"Reg32Option_0", "Reg33Option_0"}},
         {"TvkTerm.clsQT3052", {"optThermoTyp_0"}},
-        {"TvkTerm.clsQT30529191", {"optThermoTyp_2"}},
+        {"TvkTerm.clsQT30529191", {}},
         {"TvkTerm.clsQT3008", {"optThermoTyp_0"}},
         {"TvkTerm.clsQT3002", {"chkFeature_5", "optThermoTyp_0"}},
         {"TvkTerm.clsQT30580010", {"optThermoTyp_0", "optElement_0"}},
@@ -101,6 +101,8 @@ TEST_F(AnalogViews, FeatureRegisterLimitsAndFilter)
 
 TEST_F(AnalogViews, FilterListFollowsItsBox)
 {
+    // A code without an entry is shown as an entry of its own after the ten filters.
+    constexpr int kUnknown = 10;
     station(terminal("3582"));
     const struct {
         uint16_t r32;
@@ -111,9 +113,9 @@ TEST_F(AnalogViews, FilterListFollowsItsBox)
     } cases[] = {
         {0x0800, 0x0300, 3, -1, 0x0300},
         {0x0800, 0x1000, 8, -1, 0x1000},
-        {0x0800, 0x0800, 0, -1, 0x0800},
+        {0x0800, 0x0800, kUnknown, -1, 0x0800},
         {0x0800, 1792, 7, 9, 8192},
-        {0x0800, 0x3000, 0, 0, 0},
+        {0x0800, 0x3000, kUnknown, 0, 0},
         {0x0000, 0x0300, 3, 9, 0x0300},   // box 8 clear: R37 as read
         {0x0800, 0x0500, 5, -2, 0x0500},  // a typed text that names no entry: R37 as read
     };
@@ -130,7 +132,7 @@ TEST_F(AnalogViews, FilterListFollowsItsBox)
             ctl<QComboBox>("Reg37Combo")->setEditText(QStringLiteral("IIR 3 Hz"));
         apply();
         EXPECT_EQ(reg(1, 0, 37), c.written);
-        EXPECT_EQ(ctl<QComboBox>("Reg37Combo")->currentIndex(), term::rules::inputFilterEntryOf(c.written));
+        EXPECT_EQ(ctl<QComboBox>("Reg37Combo")->currentIndex(), c.written == 0x0800 ? kUnknown : term::rules::inputFilterEntryOf(c.written));
     }
 }
 
@@ -228,8 +230,8 @@ TEST_F(AnalogViews, ThermocoupleElement)
     run({QStringLiteral("TvkTerm.clsQT3952")}, terminal("3952"),
         {
             {"type K", {{32, 0x1105}}, {"chkFeature_0", "chkFeature_2", "chkFeature_7", "optThermoTyp_1"}, {"chkFeature_1", "chkFeature_8"}, {}, {}, {}, {{32, 0x1105}}},
-            {"code 0xA stays", {{32, 0xA001}}, {"optThermoTyp_0", "chkFeature_0"}, {}, {}, {}, {}, {{32, 0xA001}}},
-            {"code 0xC, Typ L chosen", {{32, 0xC000}}, {"optThermoTyp_0"}, {}, {}, {"optThermoTyp_0"}, {}, {{32, 0x0000}}},
+            {"code 0xA stays", {{32, 0xA001}}, {"chkFeature_0"}, {"optThermoTyp_0"}, {}, {}, {}, {{32, 0xA001}}},
+            {"code 0xC, Typ L chosen", {{32, 0xC000}}, {}, {"optThermoTyp_0"}, {}, {"optThermoTyp_0"}, {}, {{32, 0x0000}}},
             {"4 µV output", {{32, 0x0A80}}, {}, {}, {}, {"optThermoTyp_12"}, {}, {{32, 0xFA80}}},
             {"bits 7, 9, 11 stay", {{32, 0x0E80}}, {"optThermoTyp_0", "chkFeature_8"}, {}, {}, {"chkFeature_8", "chkFeature_6"}, {}, {{32, 0x0AC0}}},
         });
@@ -252,7 +254,7 @@ TEST_F(AnalogViews, BridgeInput)
             {"voltage output code 1 stays", {{32, 0x1000}}, {"chkFeature_5", "Reg38Option_0"}, {}, {}, {}, {}, {{32, 0x1000}}},
             {"voltage output switched on", {{32, 0x0020}}, {"chkFeature_4"}, {"chkFeature_5"}, {}, {"chkFeature_5"}, {}, {{32, 0xF020}}},
             {"voltage output switched off", {{32, 0x3000}}, {}, {}, {}, {"chkFeature_5"}, {}, {{32, 0x0000}}},
-            {"gain code 5 stays", {{38, 0x0305}, {33, 1}, {37, 5}}, {"Reg38Option_4"}, {}, {}, {}, {}, {{38, 0x0305}, {33, 1}, {37, 5}}},
+            {"gain code 5 stays", {{38, 0x0305}, {33, 1}, {37, 5}}, {}, {"Reg38Option_4"}, {}, {}, {}, {{38, 0x0305}, {33, 1}, {37, 5}}},
             {"64x", {{38, 0x0305}}, {}, {}, {}, {"Reg38Option_6"}, {}, {{38, 0x0318}}},
             {"untouched bits", {{32, 0x0FD0}}, {}, {}, {}, {"chkFeature_1"}, {}, {{32, 0x0FD2}}},
         });
@@ -263,7 +265,7 @@ TEST_F(AnalogViews, MeasuringTerminal)
     run({QStringLiteral("TvkTerm.clsQT3141")}, terminal("3141", 1),
         {
             {"right aligned", {{32, 0x1000}}, {"Reg32Option_1", "Reg33Option_0"}, {}, {}, {}, {}, {{32, 0x1000}}},
-            {"no listed code stays", {{32, 0x3000}, {33, 0x0103}}, {"Reg32Option_2", "Reg33Option_0"}, {}, {}, {}, {}, {{32, 0x3000}, {33, 0x0103}}},
+            {"no listed code stays", {{32, 0x3000}, {33, 0x0103}}, {}, {"Reg32Option_2", "Reg33Option_0"}, {}, {}, {}, {{32, 0x3000}, {33, 0x0103}}},
             {"choices", {{32, 0x9984}, {33, 0x0100}}, {"chkFeature_0", "chkFeature_1", "chkFeature_2", "chkFeature_3"}, {}, {}, {"Reg32Option_3", "Reg33Option_4", "chkFeature_1"},
              {}, {{32, 0xD904}, {33, 0x0110}}},
         });
@@ -281,7 +283,7 @@ TEST_F(AnalogViews, ResistanceThermometerElements)
         {
             {"PT1000 with two-wire", {{32, 0x2401}}, {"optThermoTyp_2", "chkFeature_0", "chkFeature_7"}, {}, {}, {}, {}, {{32, 0x2401}}},
             {"resistance output 10..5000", {{32, 0xE000}}, {"optThermoTyp_7"}, {}, {}, {}, {}, {{32, 0xE000}}},
-            {"codes 8 to 13 stay", {{32, 0xB000}}, {"optThermoTyp_8"}, {}, {}, {}, {}, {{32, 0xB000}}},
+            {"codes 8 to 13 stay", {{32, 0xB000}}, {}, {"optThermoTyp_8"}, {}, {}, {}, {{32, 0xB000}}},
             {"choosing 10..1200 writes 15", {{32, 0xB000}}, {}, {}, {}, {"optThermoTyp_8"}, {}, {{32, 0xF000}}},
             {"code 7 of a hidden option stays", {{32, 0x7000}}, {"optThermoTyp_9"}, {}, {}, {}, {}, {{32, 0x7000}}},
             {"unshown bits", {{32, 0x0A60}}, {"optThermoTyp_0"}, {"chkFeature_7"}, {}, {"chkFeature_6"}, {}, {{32, 0x0B60}}},
@@ -328,7 +330,7 @@ TEST_F(AnalogViews, ResistanceThermometerVariant9191)
 {
     run({QStringLiteral("TvkTerm.clsQT30529191"), 1, 0, 9, QStringLiteral("QT3052-9191")}, terminal("3052", 2, 9191),
         {
-            {"code 0 shows PT1000 and stays", {{32, 0x0003}}, {"optThermoTyp_2", "chkFeature_0", "chkFeature_1"}, {}, {}, {}, {}, {{32, 0x0003}}},
+            {"code 0 shows no element and stays", {{32, 0x0003}}, {"chkFeature_0", "chkFeature_1"}, {"optThermoTyp_2"}, {}, {}, {}, {{32, 0x0003}}},
             {"choosing PT1000 writes 2", {{32, 0x0003}}, {}, {}, {}, {"optThermoTyp_2"}, {}, {{32, 0x2003}}},
             {"NI1000Tk5000 is code 7", {{32, 0x7000}}, {"optThermoTyp_6"}, {}, {}, {"optThermoTyp_7"}, {}, {{32, 0xF000}}},
         });
@@ -340,7 +342,7 @@ TEST_F(AnalogViews, ResistanceThermometerEightChannels)
 {
     run({QStringLiteral("TvkTerm.clsQT3008")}, terminal("3008", 8),
         {
-            {"code 5 stays", {{32, 0x5000}}, {"optThermoTyp_0"}, {}, {}, {}, {}, {{32, 0x5000}}},
+            {"code 5 stays", {{32, 0x5000}}, {}, {"optThermoTyp_0"}, {}, {}, {}, {{32, 0x5000}}},
             {"channel off keeps the element", {{32, 0x2800}}, {"chkFeature_8", "optThermoTyp_2"}, {}, {}, {}, {}, {{32, 0x2800}}},
             {"unshown bits", {{32, 0x07FC}}, {}, {}, {}, {"optThermoTyp_1", "chkFeature_1"}, {}, {{32, 0x17FE}}},
         });
@@ -364,8 +366,8 @@ TEST_F(AnalogViews, HighResolutionThermometer)
             {"clicking the checked 1/10 moves to 1/100", {{32, 0x0000}}, {"chkFeature_5"}, {"chkFeature_15"}, {}, {"chkFeature_5"}, {}, {{32, 0x0020}}},
             {"clicking the clear 1/100", {{32, 0x0000}}, {}, {}, {}, {"chkFeature_15"}, {}, {{32, 0x0020}}},
             {"back to 1/10", {{32, 0x0020}}, {}, {}, {}, {"chkFeature_15"}, {}, {{32, 0x0000}}},
-            {"code 10 stays", {{32, 0x0A00}}, {"optThermoTyp_0"}, {}, {}, {}, {}, {{32, 0x0A00}}},
-            {"code 39 stays", {{32, 0x2700}}, {"optThermoTyp_0"}, {}, {}, {}, {}, {{32, 0x2700}}},
+            {"code 10 stays", {{32, 0x0A00}}, {}, {"optThermoTyp_0"}, {}, {}, {}, {{32, 0x0A00}}},
+            {"code 39 stays", {{32, 0x2700}}, {}, {"optThermoTyp_0"}, {}, {}, {}, {{32, 0x2700}}},
             {"KTY81210", {{32, 0x16CA}}, {"optThermoTyp_22"}, {}, {}, {}, {}, {{32, 0x16CA}}},
             {"KTSIEMENS1K_7", {{32, 0x00CA}}, {}, {}, {}, {"optThermoTyp_38"}, {}, {{32, 0x26CA}}},
             {"registers beyond", {{40, 0x1234}, {63, 0x4321}}, {}, {}, {}, {}, {}, {{40, 0x1234}, {63, 0x4321}}},
@@ -380,8 +382,8 @@ TEST_F(AnalogViews, HighResolutionFilter)
         const char* shown;
         int chosen;
         uint16_t written;
-    } cases[] = {{0x0012, "100 Hz", 0, 0x001A}, {0x0012, "100 Hz", -1, 0x0012}, {0x000C, "50 Hz", -1, 0x000C},
-                 {0x00FF, "50 Hz", 2, 0x00F0}, {0x000B, "10 Hz", 11, 0x0009}};
+    } cases[] = {{0x0012, "100 Hz", 0, 0x001A}, {0x0012, "100 Hz", -1, 0x0012}, {0x000C, "Code 12", -1, 0x000C},
+                 {0x00FF, "Code 15", 2, 0x00F0}, {0x000B, "10 Hz", 11, 0x0009}};
     for (const auto& c : cases) {
         SCOPED_TRACE(c.r37);
         poke(1, 0, 37, c.r37);
@@ -407,9 +409,9 @@ TEST_F(AnalogViews, NtcElementAndUserDefinedRows)
     run({QStringLiteral("TvkTerm.clsQT30580010"), 1, 0, 7, QStringLiteral("QT3058-0010")}, terminal("3058", 8, 10),
         {
             {"NTC10K_3054, rows disabled", {{39, 57}, {41, 0}}, {"optElement_57"}, {"optElement_255"}, {}, {}, {}, {{39, 57}, {41, 0}}},
-            {"an element without option stays", {{39, 63}}, {"optElement_0"}, {}, {}, {}, {}, {{39, 63}}},
+            {"an element without option stays", {{39, 63}}, {}, {"optElement_0"}, {}, {}, {}, {{39, 63}}},
             {"scaling, channel off, type 2", {{32, 0x2803}}, {"chkFeature_0", "chkFeature_1", "chkFeature_8", "optThermoTyp_2"}, {}, {}, {}, {}, {{32, 0x2803}}},
-            {"type code 5 stays", {{32, 0x57FC}}, {"optThermoTyp_0"}, {}, {}, {}, {}, {{32, 0x57FC}}},
+            {"type code 5 stays", {{32, 0x57FC}}, {}, {"optThermoTyp_0"}, {}, {}, {}, {{32, 0x57FC}}},
             {"user-defined rows shown", user, {"optElement_255"}, {},
              {{"txtR41", "3960"}, {"txtR42", "1000"}, {"txtR43", "25"}, {"txtR44", "-40"}, {"txtR45", "130"}}, {}, {}, user},
             {"entries taken", user, {}, {}, {}, {}, {{"txtR42", "1020"}, {"txtR44", "0"}, {"txtR41", "500"}}, {{41, 500}, {42, 102}, {44, 0}}},

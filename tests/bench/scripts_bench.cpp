@@ -13,7 +13,6 @@
 #include <QTemporaryDir>
 #include <QTest>
 #include <QTextBlock>
-#include <QTextEdit>
 
 #include <algorithm>
 #include <cstdlib>
@@ -94,7 +93,7 @@ int main(int argc, char** argv)
     tools::scripts::frmScript conversion;
     conversion.resize(800, 600);
     conversion.show();
-    auto* text = conversion.findChild<QTextEdit*>(QStringLiteral("richtxtInit"));
+    auto* text = conversion.findChild<QPlainTextEdit*>(QStringLiteral("richtxtInit"));
     if (!text)
         return fail(QStringLiteral("the conversion window has no text box"));
     out() << "Script conversion (terminal script), processor time of the window's thread, best of five:" << Qt::endl;
@@ -143,6 +142,8 @@ int main(int argc, char** argv)
             return fail(QStringLiteral("cannot write ") + script);
         const double ms = bestOfFive([] {}, [&] {
             dialog.cmdBrowse_Click();
+            if (!QTest::qWaitFor([&dialog] { return !dialog.isLoading(); }, 60000))
+                return;
             description->grab();
         });
         out() << QStringLiteral("  %1 characters: %2 ms per description\n").arg(length, 6).arg(ms, 0, 'f', 1);

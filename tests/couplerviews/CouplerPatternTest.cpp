@@ -72,69 +72,58 @@ TEST_F(CouplerViewTest, EnglishCaptions)
     EXPECT_EQ(text("lblValueType"), "HV8550-0000     (Bus coupler)");
 }
 
-TEST_F(CouplerViewTest, CountRuleFollowsTheDescription)
+// The count is the preset, or the description's length of table 100 where that is shorter. A
+// table shorter than the registers the view shows (none listed, no Length, Length 0 or 2 of the
+// HV8550's 3) is no window for its fields: nothing is read or shown as read, the fields are blank
+// and grey, the state line names the description, and Apply writes nothing, says so once, and
+// asks no reboot. (Shown from the image, the field of R2 showed 0 as if read, and a number typed
+// there was taken by no write while Apply asked for the reboot and the field showed it afterwards.)
+TEST_F(CouplerViewTest, ATableShorterThanTheViewIsNeitherReadNorWritten)
 {
     struct Case {
-        int length;
-        int count;   // registers read; 0: nothing read
+        const char* what;
+        int length;          // -1: no table 100
+        bool lengthGiven;
+        int count;           // registers read; 0: nothing read
     };
-    for (const Case c : {Case{300, 3}, Case{2, 2}, Case{-1, 0}}) {
-        SCOPED_TRACE(c.length);
+    const Case cases[] = {
+        {"Length 300", 300, true, 3}, {"Length 3", 3, true, 3},      {"Length 2", 2, true, 0},
+        {"Length 0", 0, true, 0},     {"no Length", 0, false, 0},    {"no table 100", -1, true, 0},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.what);
         station(8550);
         pokeAll({11, 22, 33});
-        forms::ScopedMsgBoxAnswer answers{forms::MsgBox::Result::No};
-        open(hv8550(c.length));
+        CouplerOpening o = hv8550(c.length);
+        o.lengthGiven = c.lengthGiven;
+        open(o);
         const auto reads = m_dev->callsOf(QStringLiteral("VbRegSyncReadReq"));
         if (c.count == 0) {
             EXPECT_TRUE(reads.empty());
             EXPECT_TRUE(ctl<QLabel>("lblDeviceState")->isVisibleTo(m_view.get()));
-            // Nothing read is shown as a value: the field is blank, the frame grey.
-            EXPECT_EQ(text("editTab100Reg0"), "");
+            if (c.length >= 0)
+                EXPECT_TRUE(text("lblDeviceState").contains(QStringLiteral("R0..R2"))) << text("lblDeviceState").toStdString();
+            for (const char* field : {"editTab100Reg0", "editTab100Reg2"})
+                EXPECT_EQ(text(field), "") << field;
             EXPECT_FALSE(ctl("Frame_0")->isEnabled());
-            // Nothing read, nothing written.
             m_dev->clearCalls();
+            forms::ScopedMsgBoxAnswer answers{forms::MsgBox::Result::Yes};
             apply();
             EXPECT_TRUE(m_dev->callsOf(QStringLiteral("VbRegSyncWriteReq")).empty());
-            EXPECT_TRUE(commands(*m_dev).empty());
+            EXPECT_TRUE(commands(*m_dev).empty()) << "no protection lifted, no reboot";
+            ASSERT_EQ(answers.messages().size(), 1);
+            EXPECT_NE(answers.messages()[0].icon, forms::MsgBox::Icon::Question);
+            EXPECT_EQ(regs(3), (std::vector<uint16_t>{11, 22, 33}));
             continue;
         }
         ASSERT_EQ(reads.size(), 1u);
         EXPECT_EQ(reads[0].count, c.count);
-        // A register outside the window shows the image (0) and is never written.
-        EXPECT_EQ(text("editTab100Reg2"), c.count == 3 ? "33" : "0");
+        EXPECT_EQ(text("editTab100Reg2"), "33");
         setText("editTab100Reg0", "12");
         setText("editTab100Reg2", "99");
-        apply();
-        EXPECT_EQ(reg(0), 12);
-        EXPECT_EQ(reg(2), c.count == 3 ? 99 : 33);
-    }
-}
-
-// Table 100 listed without a length, or with length 0, is an empty window: it is read (0 registers)
-// and shown as read, and Apply writes the empty window inside the protection bracket.
-TEST_F(CouplerViewTest, TableWithoutLengthIsAnEmptyWindowReadAsSuch)
-{
-    for (const bool lengthGiven : {false, true}) {
-        SCOPED_TRACE(lengthGiven ? "Length 0" : "no Length");
-        station(8550);
-        pokeAll({11, 22, 33});
-        CouplerOpening o = hv8550(0);
-        o.lengthGiven = lengthGiven;
-        open(o);
-        expectOneWindowRead(*m_dev, 0);
-        EXPECT_FALSE(ctl<QLabel>("lblDeviceState")->isVisibleTo(m_view.get()));
-        EXPECT_EQ(text("editTab100Reg0"), "0");
-
-        m_dev->clearCalls();
         forms::ScopedMsgBoxAnswer answers{forms::MsgBox::Result::No};
         apply();
-        EXPECT_EQ(commands(*m_dev), (std::vector<std::pair<int, int>>{{1, 0}, {1, 1}}));
-        const auto writes = m_dev->callsOf(QStringLiteral("VbRegSyncWriteReq"));
-        ASSERT_EQ(writes.size(), 1u);
-        EXPECT_EQ(writes[0].count, 0);
-        EXPECT_EQ(regs(3), (std::vector<uint16_t>{11, 22, 33}));
-        ASSERT_EQ(answers.messages().size(), 1);
-        EXPECT_EQ(answers.messages()[0].text, "Reboot um Einstellungen zu übernehmen ?");
+        EXPECT_EQ(regs(3), (std::vector<uint16_t>{12, 22, 99}));
     }
 }
 
@@ -279,7 +268,8 @@ TEST_F(CouplerViewTest, EntriesThatCannotBeTakenStopApply)
     station(8550);
     pokeAll({100, 0, 1000});
     open(hv8550());
-    for (const char* bad : {"abc", "", "70000", "-1"}) {
+    // An emptied field is no such entry: it stands for the value read (EmptiedFieldTest).
+    for (const char* bad : {"abc", "70000", "-1"}) {
         SCOPED_TRACE(bad);
         m_dev->clearCalls();
         setText("editTab100Reg0", "5");

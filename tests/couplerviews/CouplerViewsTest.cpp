@@ -112,7 +112,9 @@ TEST_F(CouplerViewsTest, Profibus3550)
     run({"TvkTerm.clsSpecificHV3550", "HV3850-0000", 3550, {}},
         {
             {"mode bits 3 are kept", {0xFFF3, 11, 64},
-             {{"OptTab100Reg0_0", "on"}, {"editTab100Reg1", "11"}, {"editTab100Reg2", "64"}}, {}, {}},
+             {{"OptTab100Reg0_0", "off"}, {"OptTab100Reg0_1", "off"}, {"OptTab100Reg0_2", "off"}, {"editTab100Reg1", "11"},
+              {"editTab100Reg2", "64"}},
+             {}, {}},
             {"only FMS", {0xFFF3, 11, 64}, {},
              [](CouplerViewTest& t) {
                  tick(t, "OptTab100Reg0_2");
@@ -163,7 +165,7 @@ TEST_F(CouplerViewsTest, Can)
     run({"TvkTerm.clsSpecificHV5550", "HV5550-0000", 5550, {}},
         {
             {"node class 1 is kept", in,
-             {{"comboHV5x50_0", "125"}, {"comboHV5x50_1", "2"}, {"editTab100Reg2", "500"}, {"editTab100Reg16", "40"}},
+             {{"comboHV5x50_0", "125"}, {"comboHV5x50_1", "Code 1"}, {"editTab100Reg2", "500"}, {"editTab100Reg16", "40"}},
              {}, {}},
             {"node class 0 clears guarding", in, {},
              [](CouplerViewTest& t) {
@@ -188,8 +190,8 @@ TEST_F(CouplerViewsTest, CanOpenBox)
                           QStringLiteral("class=\"0x0002\" order=\"2951-518-0\"")};
     run(v, {
                {"codes without entry are kept", {0xAB0C, 0x0009, 0x0003, 0x000F, 0x1234, 0xFFFE},
-                {{"comboHV5x50_0", "1000"}, {"comboHV5x50_1", "500"}, {"comboHV5x50_2", "250"},
-                 {"comboHV5x50_3", "100"}, {"checkReg5", "off"}},
+                {{"comboHV5x50_0", "Code 12"}, {"comboHV5x50_1", "Code 9"}, {"comboHV5x50_2", "250"},
+                 {"comboHV5x50_3", "Code 15"}, {"checkReg5", "off"}},
                 {}, {}},
                {"auto detection keeps the (0,0) rate", {0x0002, 2, 3, 5, 0, 0x0001},
                 {{"comboHV5x50_0", "Auto detection"}, {"checkReg5", "on"}}, {}, {}},
@@ -218,8 +220,9 @@ TEST_F(CouplerViewsTest, CanOpen5850)
     run({"TvkTerm.clsSpecificHV5850", "HV5850-0000", 5850, {}},
         {
             {"unchanged", in,
-             {{"comboHV5x50_0", "1000"}, {"comboHV5x50_1", "125"}, {"comboHV5x50_2", "250"}, {"comboHV5x50_3", "100"}},
-             [](CouplerViewTest& t) { EXPECT_EQ(t.ctl<QComboBox>("comboHV5x50_0")->count(), 9); }, {}},
+             {{"comboHV5x50_0", "Code 10"}, {"comboHV5x50_1", "125"}, {"comboHV5x50_2", "250"}, {"comboHV5x50_3", "100"}},
+             // The nine rates and the code without an entry.
+             [](CouplerViewTest& t) { EXPECT_EQ(t.ctl<QComboBox>("comboHV5x50_0")->count(), 10); }, {}},
             {"changed", in, {}, [](CouplerViewTest& t) { t.pickEntry("comboHV5x50_1", 1); }, {{35, 0x1231}}},
         });
 }
@@ -262,7 +265,7 @@ TEST_F(CouplerViewsTest, DeviceNet)
     run({"TvkTerm.clsSpecificHV5050", "HV5050-0000", 5050, {}},
         {
             {"unknown codes are kept", in,
-             {{"Option1_1", "on"}, {"Option1_8", "on"}, {"Option1_3", "on"}, {"editTab100Reg5", "10"}}, {}, {}},
+             {{"Option1_1", "on"}, {"Option1_8", "off"}, {"Option1_3", "off"}, {"editTab100Reg5", "10"}}, {}, {}},
             {"changed", in, {},
              [](CouplerViewTest& t) {
                  tick(t, "Option1_0");
@@ -308,11 +311,12 @@ TEST_F(CouplerViewsTest, Serial7950)
     run({"TvkTerm.clsSpecificHV7950", "HV7950-0000", 7950, {}},
         {
             {"unknown codes are kept", in,
-             {{"editTab100Reg0", "500"}, {"optModus_1", "on"}, {"comboHV7950_0", "8 Data, No   Parity, 1 Stop"},
-              {"chkFix", "on"}, {"comboHV7950_1", ""}},
+             {{"editTab100Reg0", "500"}, {"optModus_1", "on"}, {"comboHV7950_0", "Code 5"},
+              {"chkFix", "on"}, {"comboHV7950_1", "Code 9"}},
              [](CouplerViewTest& t) {
-                 // Baud code 9 has no entry: the list shows none.
-                 EXPECT_EQ(t.ctl<QComboBox>("comboHV7950_1")->currentIndex(), -1);
+                 // Baud code 9 has no entry: the list shows the code itself, after its rates.
+                 auto* baud = t.ctl<QComboBox>("comboHV7950_1");
+                 EXPECT_EQ(baud->currentIndex(), baud->count() - 1);
                  EXPECT_FALSE(t.ctl("editTab100Reg4")->isEnabled());
                  EXPECT_TRUE(t.ctl("editTab100Reg5")->isEnabled());
              },
@@ -400,6 +404,54 @@ TEST_F(CouplerViewsTest, EntriesThatCannotBeTakenAreRefusedByName)
         EXPECT_TRUE(m_dev->calls().empty());
         EXPECT_EQ(regs(6), before);
     }
+}
+
+// The arrows of every spin box of the HV3580 step to values Apply takes: the watchdog factor's field,
+// which shows seconds, steps from one register value to the next (1 s, then 1,21 s), also from
+// seconds typed between two steps.
+TEST_F(CouplerViewsTest, Profibus3580SpinArrowsStepToValuesApplyTakes)
+{
+    const std::vector<uint16_t> in{0x0001, 20, 128, 100, 32, 24, 100, 10, 3, 0, 0, 0, 0, 0, 40, 0};
+    for (int i = 0; i < 10; ++i) {
+        for (const char* arrow : {"upButton", "downButton"}) {
+            SCOPED_TRACE(std::to_string(i) + " " + arrow);
+            station(3580);
+            pokeAll(in);
+            CouplerOpening o;
+            o.progId = QStringLiteral("TvkTerm.clsSpecificHV3580");
+            o.deviceName = QStringLiteral("HV3580-0000");
+            open(o);
+            auto* spin = ctl<QWidget>(QStringLiteral("RegUpDown_%1").arg(i));
+            auto* button = spin->findChild<QAbstractButton*>(QLatin1String(arrow));
+            ASSERT_TRUE(button);
+            const QString before = text(QStringLiteral("editReg_%1").arg(i));
+            for (int k = 0; k < 3; ++k)
+                button->click();
+            const QString after = text(QStringLiteral("editReg_%1").arg(i));
+            forms::ScopedMsgBoxAnswer answers{forms::MsgBox::Result::No};
+            apply();
+            EXPECT_EQ(answers.texts(), QStringList{QStringLiteral("Reboot um Einstellungen zu übernehmen ?")})
+                << before.toStdString() << " -> " << after.toStdString();
+            if (i == 7) {
+                EXPECT_EQ(after, QLatin1String(*arrow == 'u' ? "1,69" : "0,49"));
+                EXPECT_EQ(reg(7), *arrow == 'u' ? 13 : 7);
+            }
+        }
+    }
+    // Seconds typed between two steps: the arrow goes on from the nearest (5 s lies nearest 22).
+    station(3580);
+    pokeAll(in);
+    CouplerOpening o;
+    o.progId = QStringLiteral("TvkTerm.clsSpecificHV3580");
+    o.deviceName = QStringLiteral("HV3580-0000");
+    open(o);
+    typeOver(ctl<QLineEdit>(QStringLiteral("editReg_7")), QStringLiteral("5"));
+    ctl<QWidget>(QStringLiteral("RegUpDown_7"))->findChild<QAbstractButton*>(QStringLiteral("upButton"))->click();
+    EXPECT_EQ(text(QStringLiteral("editReg_7")), QStringLiteral("5,29"));
+    forms::ScopedMsgBoxAnswer answers{forms::MsgBox::Result::No};
+    apply();
+    EXPECT_EQ(answers.texts().size(), 1);
+    EXPECT_EQ(reg(7), 23);
 }
 
 // A number typed key by key into a coupler view: a register that holds the number typed takes a

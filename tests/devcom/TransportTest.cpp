@@ -532,6 +532,26 @@ TEST(SimProgram, TheLogNamesWhatAWriteWroteAndHeldInputsKeepTheirValues)
     qunsetenv("TARVIK_REGISTRY_ROOT");
 }
 
+// The console reads and sets registers one at a time or a run of them; a run that reaches beyond the
+// registers a terminal or table has changes nothing and is refused, as a value beyond 16 bits is.
+TEST(SimProgram, TheConsolePeeksAndPokesRunsOfRegisters)
+{
+    test::SimProcess sim(QStringLiteral("terminals.xml"));   // position 2: a PWM terminal
+    ASSERT_TRUE(sim.ok()) << sim.error().toStdString();
+    EXPECT_EQ(sim.command(QStringLiteral("poke 2 0 40 7 0x10 65535")), QStringLiteral("ok 7 16 65535"));
+    EXPECT_EQ(sim.command(QStringLiteral("peek 2 0 40 3")), QStringLiteral("ok 7 16 65535"));
+    EXPECT_EQ(sim.command(QStringLiteral("peek 2 0 41")), QStringLiteral("ok 16"));
+    EXPECT_EQ(sim.peek(2, 0, 42), 65535);
+    const QString before = sim.command(QStringLiteral("peek 2 0 62 2"));
+    ASSERT_TRUE(before.startsWith(QLatin1String("ok "))) << before.toStdString();
+    for (const char* refused : {"poke 2 0 62 1 2 3", "peek 2 0 62 3", "poke 2 0 62 1 70000", "peek 2 0 40 0", "poke 2 0 40",
+                                "peek 2 0"}) {
+        SCOPED_TRACE(refused);
+        EXPECT_TRUE(sim.command(QLatin1String(refused)).startsWith(QLatin1String("error:")));
+    }
+    EXPECT_EQ(sim.command(QStringLiteral("peek 2 0 62 2")), before) << "a refused run changed a register";
+}
+
 TEST(SimProgram, HelpAndStationFileErrors)
 {
     QProcess help;

@@ -15,6 +15,7 @@
 #include <QListView>
 #include <QPushButton>
 #include <QTest>
+#include <QPlainTextEdit>
 #include <QTextEdit>
 #include <QTimer>
 #include <gtest/gtest.h>
@@ -258,7 +259,9 @@ TEST_P(FileDialogs, TheConversionOffersTheSamplesAndSavesIntoTheDataFolder)
         whenDialog(click("cmdTSIOeffnen"), shipped + QStringLiteral("/Terminal/DemoQT2752.tsi"));
     ASSERT_TRUE(terminal.shown);
     EXPECT_EQ(terminal.placeNamed(pick("Terminal (Beispiele)", "Terminal (samples)")), shipped + QStringLiteral("/Terminal"));
-    ASSERT_TRUE(conversion->findChild<QTextEdit*>()->toPlainText().contains(QStringLiteral("DemoQT2752")))
+    auto* text = conversion->findChild<QPlainTextEdit*>(QStringLiteral("richtxtInit"));
+    ASSERT_TRUE(text);
+    ASSERT_TRUE(QTest::qWaitFor([text] { return text->toPlainText().contains(QStringLiteral("DemoQT2752")); }, 5000))
         << "the shipped script was opened";
     EXPECT_TRUE(terminal.placeNamed(pick("Koppler (Beispiele)", "Coupler (samples)")).isEmpty())
         << "the coupler choice's place is its own";

@@ -5,6 +5,7 @@
 #include <QApplication>
 #include <QPlainTextEdit>
 #include <QSignalSpy>
+#include <QTest>
 #include <gtest/gtest.h>
 
 #include "ProgramSession.h"
@@ -47,6 +48,7 @@ TEST(ScriptInitSession, SampleCouplerScriptRunsVerifiedOnTheDemoStation)
                 return static_cast<QWidget*>(nullptr);
             }());
         ASSERT_TRUE(dialog);
+        ASSERT_TRUE(QTest::qWaitFor([dialog] { return !dialog->isLoading(); }, 30000)) << "the script is read";
         EXPECT_EQ(offered, session.programFolder() + QStringLiteral("/Scripts/Coupler"));
         ASSERT_FALSE(dialog->scriptNode().isNull());
 

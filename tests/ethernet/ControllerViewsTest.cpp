@@ -224,6 +224,89 @@ TEST_F(ControllerViewTest, FailedReadsAreNamedAndWhatWasReadIsWritten)
     }
 }
 
+// An Apply whose write did not go through (the protection's lift refused or unanswered, the table's
+// write refused) keeps what was typed in its field over the read-back, says so, and the next Apply
+// writes it, as the other coupler views do. (The read-back put the stored value over it: the user's
+// entry was gone with the box that said it was not taken.)
+TEST_F(ControllerViewTest, WhatWasTypedStaysWhenTheWriteDidNotGoThrough)
+{
+    const struct {
+        const char* what;
+        const char* method;
+        int table;
+        bool answerLost;
+    } cases[] = {
+        {"the protection's lift refused", "RegSyncWriteReq", family::kCommandTable, false},
+        {"the protection's lift unanswered", "RegSyncWriteReq", family::kCommandTable, true},
+        {"the table's write refused", "VbRegSyncWriteReq", 100, false},
+    };
+    for (const auto& c : cases) {
+        SCOPED_TRACE(c.what);
+        station(QStringLiteral("ethernet-nj9550.xml"));
+        open(kNJ);
+        const uint16_t held = reg(9);
+        auto* dns = ctl<QLineEdit>(QStringLiteral("editTab100_19"));
+        ASSERT_TRUE(dns->isEnabled());
+        dns->setText(QStringLiteral("77"));
+        setText(QStringLiteral("editDHCPName"), QStringLiteral("Hall-4"));
+        sim::SimDeviceObj::Failure f;
+        f.method = QLatin1String(c.method);
+        f.tableOrChannel = c.table;
+        f.code = c.answerLost ? ComErrTimeout1 : ComErrRegResponse;
+        f.answerLost = c.answerLost;
+        m_dev->addFailure(f);
+        {
+            forms::ScopedMsgBoxAnswer answers{forms::MsgBox::Result::No};
+            apply();
+            for (int i = 0; i < 80; ++i)
+                advance(500);
+            ASSERT_EQ(answers.texts().size(), 1) << answers.texts().join('\n').toStdString();
+            EXPECT_TRUE(answers.texts()[0].contains(QStringLiteral("Was eingegeben wurde, bleibt"))) << answers.texts()[0].toStdString();
+        }
+        EXPECT_EQ(reg(9), held) << "nothing of it was written";
+        EXPECT_EQ(dns->text(), QStringLiteral("77"));
+        EXPECT_EQ(text(QStringLiteral("editDHCPName")), QStringLiteral("Hall-4"));
+        m_dev->clearFailures();
+        forms::ScopedMsgBoxAnswer answers{forms::MsgBox::Result::No};
+        apply();
+        for (int i = 0; i < 80; ++i)
+            advance(500);
+        EXPECT_EQ(reg(9) >> 8, 77);
+        EXPECT_EQ(reg(13), 'H' | 'a' << 8);
+    }
+}
+
+// A controller whose description lists no table 120 shows nothing of the settings in force as read
+// (no address 0.0.0.0, no mode said to be unknown from a register never read), says why, and shows
+// the MAC address that was answered; Apply without a mode picked writes nothing and names the reason.
+TEST_F(ControllerViewTest, WithoutTable120TheSettingsInForceAreNotReadAndTheMacIsShown)
+{
+    station(QStringLiteral("couplers-nj.xml"));
+    open(kNJ, 9);
+    EXPECT_TRUE(m_dev->callsOf(QStringLiteral("VbRegSyncReadReq")).size() >= 1);
+    for (const auto& call : m_dev->callsOf(QStringLiteral("VbRegSyncReadReq")))
+        EXPECT_NE(call.tableOrChannel, kInForce);
+    for (int i = 0; i < 24; ++i) {
+        const QString field = QStringLiteral("editIpAddr_%1").arg(i);
+        EXPECT_EQ(text(field), QString()) << field.toStdString();
+        EXPECT_FALSE(ctl(field)->isEnabled()) << field.toStdString();
+    }
+    const QString report = text(QStringLiteral("lblReport"));
+    EXPECT_TRUE(report.contains(QStringLiteral("names no registers of table 120"))) << report.toStdString();
+    EXPECT_FALSE(report.contains(QStringLiteral("0x0000"))) << report.toStdString();
+    EXPECT_NE(text(QStringLiteral("txtEthernetStatus")), QStringLiteral("Communication failed"));
+    EXPECT_EQ(text(QStringLiteral("editMacId")), QStringLiteral("00-01-05-00-00-01")) << "as the controller answered";
+    EXPECT_TRUE(ctl(QStringLiteral("editMacId"))->isEnabled());
+
+    m_dev->clearCalls();
+    forms::ScopedMsgBoxAnswer answers{forms::MsgBox::Result::No};
+    apply();
+    ASSERT_EQ(answers.texts().size(), 1);
+    EXPECT_TRUE(answers.texts()[0].contains(QStringLiteral("names no registers of table 120")))
+        << answers.texts()[0].toStdString();
+    EXPECT_TRUE(m_dev->callsOf(QStringLiteral("VbRegSyncWriteReq")).empty());
+}
+
 // A value not read stands blank and grey, one read is shown in a white field: with table 100's answer
 // lost (the opening stops there: nothing more is asked), with table 120's lost, and with all read.
 TEST_F(ControllerViewTest, WhatWasNotReadIsBlankAndGreyAndWhatWasReadIsWhite)

@@ -98,7 +98,7 @@ TEST_F(EthernetCouplerTest, HV9550ApplyWritesWhatWasReadAndTheRestartTakesIt)
     apply();
     const auto writes = m_dev->callsOf(QStringLiteral("VbRegSyncWriteReq"));
     ASSERT_EQ(writes.size(), 1u);
-    EXPECT_EQ(writes[0].count, sim().table(kSettings)->length());
+    EXPECT_EQ(writes[0].count, 39) << "R0..R38";
     EXPECT_EQ(reg(2), 0xFFFF);
     EXPECT_EQ(reg(3), 0x0000);
     EXPECT_EQ(reg(16), 0x1100);
@@ -117,6 +117,47 @@ TEST_F(EthernetCouplerTest, HV9550ApplyWritesWhatWasReadAndTheRestartTakesIt)
     ASSERT_EQ(refused.texts().size(), 1);
     EXPECT_TRUE(refused.texts().front().contains(QStringLiteral("Gateway")));
     EXPECT_TRUE(m_dev->callsOf(QStringLiteral("VbRegSyncWriteReq")).empty());
+}
+
+// Apply writes R0..R38 whatever the count of table 100 read, never more than were read: what the
+// coupler keeps beyond changes meanwhile and stays as the coupler holds it.
+TEST_F(EthernetCouplerTest, ApplyWritesRegistersR0ToR38WhateverTheCountRead)
+{
+    const struct {
+        const char* file;
+        int length;    // Length of table 100 in the description; 0: as the station has it (64)
+        int written;
+    } cases[] = {
+        {"ethernet-hv9853.xml", 0, 39},
+        {"ethernet-hv9550.xml", 0, 39},
+        {"ethernet-hv9853.xml", 30, 30},
+    };
+    for (const auto& c : cases) {
+        SCOPED_TRACE(std::string(c.file) + " " + std::to_string(c.length));
+        station(QString::fromLatin1(c.file));
+        xml::Node node = scanCoupler();
+        if (c.length > 0) {
+            xml::Node table = clsConvertXml::tableNode(node, kSettings);
+            ASSERT_TRUE(table);
+            table.setAttribute(QStringLiteral("Length"), QString::number(c.length));
+        }
+        host(kHV, node, QStringLiteral("100"), 9, true, QSize(1000, 700));
+        // The coupler changes registers beyond R38 after the view read them.
+        for (int r : {39, 45, 63})
+            poke(r, static_cast<uint16_t>(0x1200 + r));
+        setAddress("editIpAddr", 6, QStringLiteral("192.168.1.7"));
+        m_dev->clearCalls();
+        forms::ScopedMsgBoxAnswer answers{forms::MsgBox::Result::No};
+        apply();
+        const auto writes = m_dev->callsOf(QStringLiteral("VbRegSyncWriteReq"));
+        ASSERT_EQ(writes.size(), 1u);
+        EXPECT_EQ(writes[0].tableOrChannel, kSettings);
+        EXPECT_EQ(writes[0].first, 0);
+        EXPECT_EQ(writes[0].count, c.written);
+        EXPECT_EQ(reg(18), 0x0701) << "the gateway typed";
+        for (int r : {39, 45, 63})
+            EXPECT_EQ(reg(r), 0x1200 + r) << "R" << r;
+    }
 }
 
 // A net id of zeros names no station and gives no address byte: the fourth number of the specific
@@ -191,6 +232,7 @@ TEST_F(EthernetCouplerTest, HV9853InDhcpKeepsTheStoredAddressAndShowsItsProfiNet
     apply();
     EXPECT_EQ(reg(0), 0xA8C0);
     EXPECT_EQ(reg(1), 0x1401);
+    EXPECT_EQ(text(QStringLiteral("txtLastIpAddress")), QStringLiteral("20")) << "the same number as before Apply";
 
     // Still obtaining the address: the stored fields stay, the ones in use are blank and grey.
     pokeTable(121, 0, 0);
@@ -365,6 +407,69 @@ TEST_F(EthernetCouplerTest, CouplerSwitchClicksFollowTheModes)
     EXPECT_EQ(text(QStringLiteral("txtLastIpAddress")), QStringLiteral("25"));
     EXPECT_EQ(on(), QStringLiteral("1 4 5"));
     EXPECT_TRUE(answers.texts().isEmpty());
+}
+
+} // namespace tvk::test
+
+namespace tvk::test {
+
+// A description that gives table 100 fewer registers than the view's settings lie in (R0..R18 of
+// the coupler, R0..R22 of the controller) leaves table 100 unread: its fields are blank and grey,
+// and Apply writes nothing and asks no reboot. (The fields beyond the registers read showed 0 as
+// read, and a gateway typed there was written by no Apply, which asked for the reboot all the same.)
+// With every register the settings need, Apply writes what was typed.
+TEST_F(EthernetCouplerTest, ATable100ShorterThanTheSettingsIsNeitherReadNorWritten)
+{
+    const struct {
+        const char* file;
+        const char* progId;
+        int length;
+        const char* field;   // a field of table 100, and the register and byte it stands for
+        int reg;
+        bool high;
+        bool shown;
+    } cases[] = {
+        {"ethernet-hv9853.xml", "TvkTerm.clsSpecificHV9550", 12, "editIpAddr_27", 18, true, false},
+        {"ethernet-hv9853.xml", "TvkTerm.clsSpecificHV9550", 18, "editIpAddr_27", 18, true, false},
+        {"ethernet-hv9853.xml", "TvkTerm.clsSpecificHV9550", 19, "editIpAddr_27", 18, true, true},
+        {"ethernet-nj9550.xml", "TvkTerm.clsSpecificNJ9550", 22, "editTab100_19", 9, true, false},
+        {"ethernet-nj9550.xml", "TvkTerm.clsSpecificNJ9550", 23, "editTab100_19", 9, true, true},
+    };
+    for (const auto& c : cases) {
+        SCOPED_TRACE(std::string(c.file) + " " + std::to_string(c.length));
+        station(QString::fromLatin1(c.file));
+        xml::Node node = scanCoupler();
+        xml::Node table = clsConvertXml::tableNode(node, kSettings);
+        ASSERT_TRUE(table);
+        table.setAttribute(QStringLiteral("Length"), QString::number(c.length));
+        m_dev->clearCalls();
+        host(QString::fromLatin1(c.progId), node, QStringLiteral("100"), 9, true, QSize(1000, 700));
+        bool read = false;
+        for (const auto& r : m_dev->callsOf(QStringLiteral("VbRegSyncReadReq")))
+            read = read || r.tableOrChannel == kSettings;
+        EXPECT_EQ(read, c.shown);
+        auto* field = ctl<QLineEdit>(QString::fromLatin1(c.field));
+        EXPECT_EQ(field->isEnabled(), c.shown);
+        EXPECT_EQ(field->text().isEmpty(), !c.shown) << field->text().toStdString();
+        const std::vector<uint16_t> before = regs(c.length);
+        field->setText(QStringLiteral("77"));
+        m_dev->clearCalls();
+        forms::ScopedMsgBoxAnswer answers{forms::MsgBox::Result::No};
+        apply();
+        for (int i = 0; i < 80; ++i)
+            advance(500);
+        const auto writes = m_dev->callsOf(QStringLiteral("VbRegSyncWriteReq"));
+        if (!c.shown) {
+            EXPECT_TRUE(writes.empty());
+            EXPECT_EQ(regs(c.length), before);
+            ASSERT_EQ(answers.messages().size(), 1);
+            EXPECT_TRUE(answers.texts()[0].contains(QStringLiteral("table 100"))) << answers.texts()[0].toStdString();
+            continue;
+        }
+        ASSERT_EQ(writes.size(), 1u);
+        EXPECT_EQ(writes[0].count, c.length);
+        EXPECT_EQ(c.high ? reg(c.reg) >> 8 : reg(c.reg) & 0xFF, 77);
+    }
 }
 
 } // namespace tvk::test

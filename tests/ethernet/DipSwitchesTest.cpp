@@ -225,6 +225,21 @@ TEST_F(CouplerDipTest, ModeSwitchClicksOfTheProfiNetModel)
 }
 
 // The module's picture: keywords, "Anzeigen" and clicks.
+// The ProfiNET name's last number is written as the calculator writes its numbers, so that the
+// entry shows one text for one number whichever gave it.
+TEST(ProfiNetName, GivesTheLastNumberAsTheCalculatorWritesIt)
+{
+    const struct {
+        const char* name;
+        const char* number;
+    } cases[] = {
+        {"station020", "20"}, {"station255", "255"}, {"station000", "0"}, {"station7", "7"},
+        {"stationabc", "abc"}, {"station", ""},
+    };
+    for (const auto& c : cases)
+        EXPECT_EQ(profiNetLastNumber(QLatin1String(c.name)), QLatin1String(c.number)) << c.name;
+}
+
 TEST(ModuleDip, KeywordsShowAndClicks)
 {
     QStringList titles;

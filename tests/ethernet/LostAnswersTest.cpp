@@ -138,6 +138,57 @@ TEST_F(LostAnswers, TheCouplerViewsOpeningStopsAtItsFirstLostAnswer)
     }
 }
 
+// With any answer of the opening lost the view looks as the one read whole: the same mode options
+// (those of its model), no wider, its state line one line of the header that names each loss once
+// (sentences joined, never "read.;"), with the whole text as its tooltip; a MAC id answered before
+// the loss stays shown.
+TEST_F(LostAnswers, TheLostAnswerViewKeepsTheReadViewsOptionsWidthAndMacId)
+{
+    const char* const options[] = {"optSpecIP", "optBootP", "optDhcp", "optDhcpIP", "optProfiNet", "optProfiNetIP"};
+    for (const char* file : {"ethernet-hv9550.xml", "ethernet-hv9853.xml"}) {
+        SCOPED_TRACE(file);
+        station(QString::fromLatin1(file));
+        openLosing(kLostHV, -1);
+        const int width = m_view->width();
+        const QString mac = text(QStringLiteral("editMacId"));
+        ASSERT_FALSE(mac.isEmpty());
+        std::vector<bool> shown;
+        for (const char* o : options)
+            shown.push_back(seen(QLatin1String(o)));
+        bool lost = true;
+        for (int k = 0; lost; ++k) {
+            SCOPED_TRACE(k);
+            ASSERT_LT(k, 30) << "the opening ends";
+            station(QString::fromLatin1(file));
+            openLosing(kLostHV, k);
+            lost = anAnswerWasLost();
+            if (!lost)
+                break;
+            for (size_t i = 0; i < std::size(options); ++i)
+                EXPECT_EQ(seen(QLatin1String(options[i])), shown[i]) << options[i];
+            EXPECT_EQ(m_view->width(), width) << "the view is not widened by its state line";
+            auto* state = ctl<QLabel>(QStringLiteral("lblDeviceState"));
+            EXPECT_FALSE(state->text().contains(QStringLiteral(".;"))) << state->text().toStdString();
+            EXPECT_EQ(state->toolTip(), state->text());
+            EXPECT_LE(state->geometry().right(), state->parentWidget()->width()) << "within the header";
+        }
+    }
+    // The address switches' answer lost, after the MAC id was answered: the MAC id stays.
+    station(QStringLiteral("ethernet-hv9550.xml"));
+    openLosing(kLostHV, -1);
+    const QString mac = text(QStringLiteral("editMacId"));
+    station(QStringLiteral("ethernet-hv9550.xml"));
+    xml::Node node = scanCoupler();
+    sim::SimDeviceObj::Failure f;
+    f.method = QStringLiteral("RegSyncWriteReq");
+    f.after = 2;
+    f.answerLost = true;
+    m_dev->addFailure(f);
+    host(kLostHV, node, QStringLiteral("100"), 9, true, QSize(1000, 700));
+    EXPECT_TRUE(text(QStringLiteral("lblDeviceState")).contains(QStringLiteral("address switches"))) << text(QStringLiteral("lblDeviceState")).toStdString();
+    EXPECT_EQ(text(QStringLiteral("editMacId")), mac);
+}
+
 // An Apply refused because table 100 was not read reads it again; the name typed meanwhile stays in
 // its field over what the read brings, the box says so, and the next Apply writes it.
 TEST_F(LostAnswers, ARefusedApplyKeepsTheNameTypedAndSaysSo)

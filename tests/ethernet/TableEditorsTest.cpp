@@ -175,6 +175,77 @@ TEST_F(TableEditorTest, ChoosingAnEntryFillsTheFieldsFromItsRow)
     EXPECT_EQ(fields("editIpAddr", 4), QStringLiteral("192.168.1.20"));
 }
 
+// A row highlighted from the keyboard is chosen as a click chooses it: the chooser names it, the
+// fields show it, and Add writes that entry, not the one chosen before. The row the list makes
+// current as the focus comes in by Tab is chosen by no one.
+TEST_F(TableEditorTest, AKeyboardMoveInTheListChoosesTheEntryAsAClickDoes)
+{
+    const struct {
+        const QString& progId;
+        int clicked;     // the row chosen first, by a click
+        QList<Qt::Key> keys;
+        int moved;       // the row the keys highlight
+        QString movedAddress;
+    } cases[] = {
+        {kAccess, 13, {Qt::Key_End, Qt::Key_Up, Qt::Key_Up, Qt::Key_Up, Qt::Key_Up, Qt::Key_Up, Qt::Key_Up,
+                       Qt::Key_Up, Qt::Key_Up, Qt::Key_Up, Qt::Key_Up}, 30, QStringLiteral("10.10.10.10")},
+        {kAccess, 30, {Qt::Key_Home, Qt::Key_Down}, 2, QStringLiteral("10.0.0.1")},
+        {kRouting, 1, {Qt::Key_Down}, 2, QStringLiteral("192.168.1.20")},
+        {kRouting, 2, {Qt::Key_End}, 10, QStringLiteral("0.0.0.0")},
+    };
+    for (const auto& c : cases) {
+        SCOPED_TRACE(c.progId.toStdString() + ", row " + std::to_string(c.moved));
+        openEditor(c.progId);
+        const QString before = row(c.clicked);
+        clickRow(c.clicked);
+        ASSERT_EQ(text(QStringLiteral("comboDeviceName")).toStdString(), "PC " + std::to_string(c.clicked));
+        for (Qt::Key key : c.keys)
+            QTest::keyClick(list(), key);
+        ASSERT_EQ(list()->currentItem(), list()->topLevelItem(c.moved - 1));
+        EXPECT_EQ(text(QStringLiteral("comboDeviceName")).toStdString(), "PC " + std::to_string(c.moved));
+        EXPECT_EQ(fields("editIpAddr", 4).toStdString(), c.movedAddress.toStdString());
+
+        setFields("editIpAddr", QStringLiteral("10.9.8.7"));
+        m_dev->clearCalls();
+        EXPECT_EQ(addAnsweringNo(), QStringList{QStringLiteral("Reboot um Einstellungen zu übernehmen ?")});
+        EXPECT_TRUE(row(c.moved).startsWith(QStringLiteral("PC %1|10.9.8.7|").arg(c.moved))) << row(c.moved).toStdString();
+        EXPECT_EQ(row(c.clicked).toStdString(), before.toStdString()) << "the entry chosen before stays as it was";
+    }
+
+    // The focus that comes into the list by Tab makes its first row current, unhighlighted: the
+    // entry chosen and the address typed stay.
+    openEditor(kAccess);
+    clickRow(30);
+    list()->clearSelection();
+    list()->setCurrentItem(nullptr, 0, QItemSelectionModel::NoUpdate);
+    setFields("editIpAddr", QStringLiteral("10.9.8.7"));
+    QFocusEvent tabIn(QEvent::FocusIn, Qt::TabFocusReason);
+    QApplication::sendEvent(list(), &tabIn);
+    ASSERT_EQ(list()->currentItem(), list()->topLevelItem(0)) << "the list made its first row current";
+    EXPECT_EQ(text(QStringLiteral("comboDeviceName")).toStdString(), "PC 30");
+    EXPECT_EQ(fields("editIpAddr", 4).toStdString(), "10.9.8.7");
+}
+
+// Under the reboot question the list shows what was written, not the rows as they were read
+// before: the user is asked to take what he sees.
+TEST_F(TableEditorTest, TheListShowsWhatWasWrittenUnderTheRebootQuestion)
+{
+    for (const QString& progId : {kAccess, kRouting}) {
+        SCOPED_TRACE(progId.toStdString());
+        openEditor(progId);
+        choose(2);
+        setFields("editIpAddr", QStringLiteral("10.9.8.7"));
+        QStringList rowsAsked;
+        forms::ScopedMsgBoxAnswer answers([&](const QString&, const QString&, forms::MsgBox::Icon, forms::MsgBox::Buttons) {
+            rowsAsked << row(2);
+            return std::optional<MsgBox::Result>(MsgBox::Result::No);
+        });
+        click(QStringLiteral("cmdSave"));
+        ASSERT_EQ(rowsAsked.size(), 1);
+        EXPECT_TRUE(rowsAsked[0].startsWith(QStringLiteral("PC 2|10.9.8.7|"))) << rowsAsked[0].toStdString();
+    }
+}
+
 TEST_F(TableEditorTest, AddWritesEveryRegisterOfTheAccessListSoLateEntriesReachTheController)
 {
     openEditor(kAccess);

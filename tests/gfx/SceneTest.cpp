@@ -106,7 +106,14 @@ TEST(SceneFile, BrokenFilesAreReportedWithTheirText)
         {"letters", sceneText(ok, QStringLiteral("1.0.a.0")), false, {"No or invalid <gfx> version attribute"}},
         {"version 2", sceneText(ok, QStringLiteral("2.0.0.0")), false, {"Incompatible <gfx> version"}},
         {"version 1.1", sceneText(ok, QStringLiteral("1.1.0.0")), false, {"Incompatible <gfx> version"}},
-        {"comment under gfx", sceneText(QStringLiteral("<!-- x -->")), false, {"unknown tag"}},
+        // A note for the reader of the file is no part of the scene, wherever it stands.
+        {"comments and instructions among the elements",
+         sceneText(QStringLiteral("<!-- x --><?editor keep?><surfaceDef><!-- s --><surface id=\"s\" entry=\"lamp\" "
+                                  "modeRef=\"b\"><!-- f --><?editor f?><frame id=\"on\" rect=\"0, 0, 6, 6\"/></surface>"
+                                  "</surfaceDef><animatorDef><!-- a --><animator id=\"a\" surfaceRef=\"s\" size=\"1\" "
+                                  "type=\"INPUT\"><!-- w --><switch frameRef=\"on\"/></animator></animatorDef>"
+                                  "<spriteDef><?editor x?><sprite id=\"x\" surfaceRef=\"s\" animatorRef=\"a\"/></spriteDef>")),
+         true, {}},
         {"unknown element", sceneText(QStringLiteral("<extra/>")), false, {"unknown tag"}},
         {"mode of another type", sceneText(QStringLiteral("<modeDef><mode id=\"m\" type=\"PNG\" dir=\"a\"/></modeDef>")),
          true, {"parse of  <mode>  failed"}},

@@ -67,17 +67,17 @@ TEST(IoLinkParameterModel, TreeByRoleAndListRows)
     ParameterModel model(d);
     std::vector<TreeEntry> all = model.buildTree();
     ASSERT_EQ(all.size(), 2u);
-    EXPECT_EQ(all[0].text, QStringLiteral("(0x0040) Record"));
+    EXPECT_EQ(model.entryText(all[0]), QStringLiteral("(0x0040) Record"));
     EXPECT_EQ(model.fillList(0, 1).size(), 2u);
 
     model.mode = ViewMode::Observer;
     const std::vector<TreeEntry> tree = model.buildTree();
     // The menu, one entry for both references of the record (same index), one for the command.
     ASSERT_EQ(tree.size(), 3u);
-    EXPECT_EQ(tree[0].text, QStringLiteral("Main"));
+    EXPECT_EQ(model.entryText(tree[0]), QStringLiteral("Main"));
     EXPECT_EQ(tree[0].data, -1);
     EXPECT_EQ(tree[1].parent, 0);
-    EXPECT_EQ(tree[2].text, QStringLiteral("(0x0002) Command"));
+    EXPECT_EQ(model.entryText(tree[2]), QStringLiteral("(0x0002) Command"));
     // Selecting the menu entry shows nothing.
     EXPECT_TRUE(model.fillList(-1, 1).empty());
 

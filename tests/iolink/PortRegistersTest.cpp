@@ -333,6 +333,53 @@ TEST_F(IoLinkPortRegisters, EveryAnswerOfThePortWriteIsChecked)
     }
 }
 
+// Optimised mode switched on writes every port: a write that stops at one port tells what became of
+// each, the ports written whole before it and those it did not come to (it named only the port
+// where it stopped), and the changes not written stay to be written.
+TEST_F(IoLinkPortRegisters, AWriteThatStopsTellsEachPortsOutcome)
+{
+    forms::ScopedMsgBoxAnswer answer;
+    forms::MsgBoxRecorder recorder;
+    const QString refused = QStringLiteral("the QT6004 did not take the page select R4 = %1 (ComErrRegResponse)");
+    const QString rest = QStringLiteral(" Nothing more was written; the changes stay to be written.");
+    const struct {
+        int failingSelect;   // the page select that is refused, 0 = Port1's
+        int32_t code;
+        int reg;             // the register refused (the page select R4 unless said)
+        QString told;
+        std::vector<bool> stillChanged;
+    } cases[] = {
+        {0, ComErrRegResponse, 4, QStringLiteral("Port1 not written: ") + refused.arg(4) + QStringLiteral(". Port2, Port3, Port4 not written.") + rest,
+         {true, true, true, true}},
+        {2, ComErrRegResponse, 4,
+         QStringLiteral("Port3 not written: ") + refused.arg(6) + QStringLiteral(". Port1, Port2 written whole; Port4 not written.") + rest,
+         {false, false, true, true}},
+        {3, ComErrRegResponse, 4, QStringLiteral("Port4 not written: ") + refused.arg(7) + QStringLiteral(". Port1, Port2, Port3 written whole.") + rest,
+         {false, false, false, true}},
+        {1, ComErrTimeout1, 41,
+         QStringLiteral("Port2 not written whole: R41: no usable answer (ComErrTimeout1); the station may have taken the write; "
+                        "written before: R32, R33, R34, R35, R37. Port1 written whole; Port3, Port4 not written.")
+             + rest,
+         {false, true, true, true}},
+    };
+    for (const auto& c : cases) {
+        SCOPED_TRACE(c.told.toStdString());
+        open(QString());
+        ASSERT_TRUE(master->ReadPortRegisters());
+        for (auto& p : master->ports)
+            p.portSetting |= port::portChanged | port::optimizedMode;
+        sim::SimDeviceObj::Failure f{QStringLiteral("RegSyncWriteReq"), -1, -1, c.reg, 1, false, c.code};
+        f.after = c.failingSelect;
+        f.answerLost = comErrAnswerLost(c.code);
+        dev->addFailure(f);
+        recorder.clear();
+        EXPECT_FALSE(master->WritePortRegisters());
+        EXPECT_EQ(recorder.texts(), QStringList{c.told});
+        for (int n = 0; n < 4; ++n)
+            EXPECT_EQ((master->ports[n].portSetting & port::portChanged) != 0, c.stillChanged[size_t(n)]) << "Port" << n + 1;
+    }
+}
+
 // The direct parameter page stands in for identifiers the registers do not hold only when the
 // device answered it whole: a short page leaves them unread (0, unchecked), never taken from the
 // zeros the reply lacks.

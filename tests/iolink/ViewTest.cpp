@@ -644,7 +644,10 @@ TEST_F(IoLinkView, AScanAndTheCatalogueOverALargeIoddFolderDoNotHoldTheWindow)
 
 // A port's Parameter page put every variable of its IODD into its tree on the window's thread
 // (24,400 variables held it 0.57 s, End in a tree of 64,000 0.46 s): the tree fills in steps beside
-// which the window answers, and its last row is reached at once, at n variables as at 4n.
+// which the window answers, and its last row is reached at once, at n variables as at 4n. Each step
+// ends when its time is up, and no layout of the tree measures its rows again (under a sanitizer
+// that held the window half a second): the column is as wide as the longest name, far down the
+// tree, once the tree is filled.
 TEST_F(IoLinkView, AParameterPageOfManyVariablesFillsWhileTheWindowAnswers)
 {
     iolink::GxExtPP* view = open(m_node);
@@ -657,14 +660,18 @@ TEST_F(IoLinkView, AParameterPageOfManyVariablesFillsWhileTheWindowAnswers)
         QString variables;
         for (int i = 0; i < count; ++i)
             variables += QStringLiteral("<Variable id=\"V_Many%1\" index=\"%2\" accessRights=\"rw\"><Datatype "
-                                        "xsi:type=\"UIntegerT\" bitLength=\"8\"/><Name textId=\"TI_Status\"/></Variable>\n")
+                                        "xsi:type=\"UIntegerT\" bitLength=\"8\"/><Name textId=\"%3\"/></Variable>\n")
                              .arg(i)
-                             .arg(0x100 + i % 0xFE00);
+                             .arg(0x100 + i % 0xFE00)
+                             .arg(i == count - 1 ? QStringLiteral("TI_Longest") : QStringLiteral("TI_Status"));
         if (!previous.isEmpty())
             ASSERT_TRUE(QFile::remove(folder + previous));
         previous = QStringLiteral("many%1.xml").arg(count);
         installEdited(QStringLiteral("sensor-v101.xml"), previous,
-                      {{QStringLiteral("<VariableCollection>"), QStringLiteral("<VariableCollection>") + variables}});
+                      {{QStringLiteral("<VariableCollection>"), QStringLiteral("<VariableCollection>") + variables},
+                       {QStringLiteral("<PrimaryLanguage xml:lang=\"en\">"),
+                        QStringLiteral("<PrimaryLanguage xml:lang=\"en\"><Text id=\"TI_Longest\" value=\"The status of the "
+                                       "sensor with the longest name of all its variables\"/>")}});
         control(general, "cmdScan")->click();
         const size_t described = view->master().ports[0].variables.size();
         ASSERT_GE(described, size_t(count)) << "completed from its description file";
@@ -676,6 +683,12 @@ TEST_F(IoLinkView, AParameterPageOfManyVariablesFillsWhileTheWindowAnswers)
         ASSERT_TRUE(QTest::qWaitFor([page] { return !page->buildingTree(); }, 60000));
         auto* tree = control<QTreeWidget>(page, "treeVariables");
         ASSERT_EQ(size_t(tree->topLevelItemCount()), described) << "every variable, in the file's order";
+        const QList<QTreeWidgetItem*> found = tree->findItems(QStringLiteral("longest name of all its variables"), Qt::MatchEndsWith);
+        ASSERT_EQ(found.size(), 1);
+        QTreeWidgetItem* longest = found.front();
+        ASSERT_GT(tree->indexOfTopLevelItem(longest), 1000) << "far down the tree";
+        EXPECT_GE(tree->columnWidth(0), tree->fontMetrics().horizontalAdvance(longest->text(0)) + tree->indentation())
+            << "the longest name is not shown whole";
         QTreeWidgetItem* last = tree->topLevelItem(tree->topLevelItemCount() - 1);
         tree->scrollToBottom();
         tree->setCurrentItem(last);
@@ -1289,7 +1302,10 @@ TEST_F(IoLinkView, TheBusCodeAfterAWriteWithoutAnswerIsReadAgain)
         dev().clearFailures();
         ASSERT_EQ(terminal().pages[2][0], c.taken) << "taken, though not answered";
         ASSERT_EQ(m_messages.texts().size(), 1);
-        EXPECT_TRUE(m_messages.texts()[0].endsWith(QStringLiteral("the code is read again before the next change.")))
+        EXPECT_TRUE(m_messages.texts()[0].contains(QStringLiteral("the code is read again before the next change.")))
+            << m_messages.texts()[0].toStdString();
+        // The ports that optimized Mode wrote are said to be written.
+        EXPECT_EQ(m_messages.texts()[0].endsWith(QStringLiteral(" Port1, Port2, Port3, Port4 written whole.")), c.r32Before == 4)
             << m_messages.texts()[0].toStdString();
         EXPECT_EQ(fix14->checkState(), Qt::PartiallyChecked) << "the code is not known";
 
@@ -1421,6 +1437,46 @@ TEST_F(IoLinkView, TheParameterLogShowsItsNewestLine)
     const QPoint bottom(4, log->viewport()->height() - 4);
     EXPECT_EQ(log->cursorForPosition(bottom).block().blockNumber(), last.blockNumber()) << "the newest line is in sight";
     m_doc->hide();
+}
+
+// A refusal box is titled in the interface's language, as its text is: "Fehler" over the German
+// refusals of a value in the parameter list, of the settings page's cycle time and of the create
+// dialog's fields ("Error" stood over them), "Error" in English.
+TEST_F(IoLinkView, ARefusalIsTitledInTheInterfacesLanguage)
+{
+    iolink::GxExtPP* view = open(m_node);
+    ASSERT_NE(view, nullptr);
+    int32_t primary = 0;
+    int32_t sub = 0;
+    LanguageHelper().GetThreadLanguage(primary, sub);
+    for (const auto& [language, title] : {std::pair{7, "Fehler"}, std::pair{9, "Error"}}) {
+        SCOPED_TRACE(language);
+        LanguageHelper().SetThreadLanguage(language, 1);
+        iolink::dlgIOLinkParameter* page = nullptr;
+        ASSERT_NO_FATAL_FAILURE(showRecordRead(view, page));
+        const auto told = [&, title = title](const char* what) {
+            ASSERT_FALSE(m_messages.messages().isEmpty()) << what;
+            EXPECT_EQ(m_messages.messages().back().title, QLatin1String(title)) << what << ": " << m_messages.messages().back().text.toStdString();
+        };
+        m_messages.clear();
+        ASSERT_NO_FATAL_FAILURE(enterInList(page, valueRow(control<QTreeWidget>(page, "lstItems")), QStringLiteral("abc")));
+        told("the parameter list");
+
+        view->showPage(QStringLiteral("Port1::Settings"));
+        QWidget* settings = view->page(QStringLiteral("Port1::Settings"));
+        m_messages.clear();
+        control<QLineEdit>(settings, "txtCycleTime")->setText(QStringLiteral("abc"));
+        control(settings, "cmdSetCycleTime")->click();
+        told("the cycle time");
+
+        iolink::dlgCreateDevice create;
+        create.show();
+        m_messages.clear();
+        create.findChild<QLineEdit*>(QStringLiteral("txtPdOut"))->setText(QStringLiteral("8 bit"));
+        create.findChild<QPushButton*>(QStringLiteral("cmdOK"))->click();
+        told("the create dialog");
+    }
+    LanguageHelper().SetThreadLanguage(primary, sub);
 }
 
 // The catalogue's dialogs said "Abbrechen" on an English interface as well: their Cancel is the

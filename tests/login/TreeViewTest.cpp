@@ -71,6 +71,18 @@ TEST_F(TreeView, DeviceNodeTexts)
     views.clear();
     modTreeView::buildTree(&tree, st, 0, views);
     EXPECT_EQ(topTexts(tree)[0], QStringLiteral("Pos 0: BK3120-0000  (Beschreibung BK3120-0000)"));
+
+    // A device without a name (a box's built-in module) is named by its description, with no run of
+    // blanks where the name would stand.
+    tree.clear();
+    views.clear();
+    modTreeView::buildTree(&tree,
+                           station(QStringLiteral("<Device Name=\"\" Pos=\"1\" Icon=\"20\"><NameCompID1/><NameCompID2/>"
+                                                  "<SelCompID>0</SelCompID><Desc1031>Signal-Kanäle</Desc1031>"
+                                                  "<Desc1033>Signal-Channels</Desc1033><CfgTool><TextInfos/><Views/>"
+                                                  "</CfgTool><Tables/></Device>")),
+                           1, views);
+    EXPECT_EQ(topTexts(tree), QStringList{QStringLiteral("Pos 1: (Signal-Channels)")});
 }
 
 TEST_F(TreeView, KeysCountOnAcrossBuilds)

@@ -633,8 +633,8 @@ TEST_F(LonView, AFailedSaveNamesTheFileAndTheSystemsReason)
 
 namespace tvk::test {
 
-// Slots the view could not read are no empty slots: the label says they were not read and READ and
-// WRITE, which would build on them, are off until a read comes through.
+// Slots the view could not read are no empty slots: the label says they were not read and READ,
+// WRITE and SET ACTIVE PROJECT, which would build on them, are off until a read comes through.
 TEST_F(LonView, SlotsNotReadAreNotShownAsEmpty)
 {
     m_dev->addFailure({QStringLiteral("RegSyncReadReq"), -1, -1, 54, 1, false, ComErrTimeout1});
@@ -645,9 +645,12 @@ TEST_F(LonView, SlotsNotReadAreNotShownAsEmpty)
     EXPECT_EQ(control<QLabel>(view, "lblSlot")->text(), QStringLiteral(" Slot 0: not read from the terminal"));
     EXPECT_FALSE(control<QPushButton>(view, "cmdRead")->isEnabled());
     EXPECT_FALSE(control<QPushButton>(view, "cmdWrite")->isEnabled());
+    // SET ACTIVE PROJECT would make a slot active that may hold no project.
+    EXPECT_FALSE(control<QPushButton>(view, "cmdSetActive")->isEnabled());
     EXPECT_EQ(view->RefreshSlots(), 0);
     EXPECT_TRUE(view->slotTable().holdsProject(0));
     EXPECT_TRUE(control<QPushButton>(view, "cmdRead")->isEnabled());
+    EXPECT_TRUE(control<QPushButton>(view, "cmdSetActive")->isEnabled());
     EXPECT_EQ(control<QLabel>(view, "lblSlot")->text(), QStringLiteral(" Slot 0: 8F F9 C2 46 00 02 04 00"));
 }
 
@@ -656,8 +659,8 @@ TEST_F(LonView, SlotsNotReadAreNotShownAsEmpty)
 namespace tvk::test {
 
 // Answers lost one at a time at each request of the view's opening (N = 0, 1, 2, ...): each loss is
-// told, the slot label shows the terminal's slot or says it was not read, and READ and WRITE are
-// offered only on a slot table that was read.
+// told, the slot label shows the terminal's slot or says it was not read, and READ, WRITE and SET
+// ACTIVE PROJECT are offered only on a slot table that was read.
 TEST_F(LonView, ALostAnswerAtAnyStepOfTheOpeningIsToldAndNothingNotReadIsShown)
 {
     lon::QT6251* view = nullptr;
@@ -678,6 +681,7 @@ TEST_F(LonView, ALostAnswerAtAnyStepOfTheOpeningIsToldAndNothingNotReadIsShown)
                 EXPECT_EQ(label.toStdString(), " Slot 0: not read from the terminal");
                 EXPECT_FALSE(control<QPushButton>(view, "cmdRead")->isEnabled());
                 EXPECT_FALSE(control<QPushButton>(view, "cmdWrite")->isEnabled());
+                EXPECT_FALSE(control<QPushButton>(view, "cmdSetActive")->isEnabled());
             }
             EXPECT_EQ(answers.texts().size(), 1) << "the loss is told once";
             if (!answers.texts().isEmpty())

@@ -347,6 +347,35 @@ TEST_F(Pages, MotorStarterDoesNotCallAResetWithoutAnswerFailed)
     }
 }
 
+// A reset asked for that the Transfer never came to: the bracket's code word refused, or the
+// terminal stopped answering at a register. No reset goes out, the box says it was not sent, and
+// none says the terminal was restarted.
+TEST_F(Pages, MotorStarterSaysAResetItNeverCameToWasNotSent)
+{
+    const struct {
+        const char* name;
+        sim::SimDeviceObj::Failure failure;
+    } cases[] = {
+        {"code word refused", {QStringLiteral("VbRegSyncWriteReq"), 1, 0, family::kRegCodeWord, 1, false, ComErrRegResponse}},
+        {"R32 without answer", {QStringLiteral("VbRegSyncWriteReq"), 1, 0, family::kRegFeature, 1, false, ComErrTimeout1}},
+    };
+    for (const auto& c : cases) {
+        SCOPED_TRACE(c.name);
+        station(terminal("8551", 1));
+        open(page("configQT8551", "QT8551-0000"));
+        m_dev->addFailure(c.failure);
+        m_dev->clearCalls();
+        forms::ScopedMsgBoxAnswer answers{forms::MsgBox::Result::Yes, forms::MsgBox::Result::Ok};
+        apply();
+        for (const auto& w : writes())
+            EXPECT_NE(w.first, family::kRegCommand) << "a reset was sent";
+        ASSERT_EQ(answers.messages().size(), 2);
+        const QString told = answers.messages()[1].text;
+        EXPECT_TRUE(told.contains(QStringLiteral("Der Software-Reset wurde nicht gesendet."))) << told.toStdString();
+        EXPECT_FALSE(told.contains(QStringLiteral("neu gestartet"))) << told.toStdString();
+    }
+}
+
 TEST_F(Pages, MotorStarterWithoutResetOrCancelled)
 {
     station(terminal("8551", 1));

@@ -23,6 +23,7 @@ struct Recorder {
     std::vector<QString> told;
     std::vector<bool> answers;   // the answers to the questions, in order
     int waited = 0;
+    int succeeded = 0;   // messages told as done
     bool takes = true;
     bool readsBack = true;   // false: no read of R7 gets an answer
     uint16_t userCodeWord = 4711;
@@ -53,6 +54,10 @@ struct Recorder {
             return a;
         };
         io.tell = [this](const QString& t) { told.push_back(t); };
+        io.done = [this](const QString& t) {
+            told.push_back(t);
+            ++succeeded;
+        };
         return io;
     }
     int32_t codeWordRegister() { return regs[{0, EnergyCommands::kRegCodeWord}]; }
@@ -67,21 +72,22 @@ TEST(EnergyCommands, EveryPathLeavesTheCodeWordRegisterAtZero)
         bool takes;
         Outcome outcome;
         int messages;
+        int done;   // of them told as carried out, the others as failures
     };
     const std::vector<int> all = {0, 1, 2};
     const Case cases[] = {
-        {"delete, yes", [&](EnergyCommands& c) { return c.deleteEnergy(QStringLiteral("4711"), {2}); }, {true}, true, Outcome::Done, 1},
-        {"delete, no", [&](EnergyCommands& c) { return c.deleteEnergy(QStringLiteral("4711"), {2}); }, {false}, true, Outcome::Declined, 0},
+        {"delete, yes", [&](EnergyCommands& c) { return c.deleteEnergy(QStringLiteral("4711"), {2}); }, {true}, true, Outcome::Done, 1, 1},
+        {"delete, no", [&](EnergyCommands& c) { return c.deleteEnergy(QStringLiteral("4711"), {2}); }, {false}, true, Outcome::Declined, 0, 0},
         {"delete, wrong code word", [&](EnergyCommands& c) { return c.deleteEnergy(QStringLiteral("1"), all); }, {true}, true,
-         Outcome::CodeWordNotTaken, 1},
+         Outcome::CodeWordNotTaken, 1, 0},
         {"delete all, not taken", [&](EnergyCommands& c) { return c.deleteEnergy(QStringLiteral("4711"), all); }, {true}, false,
-         Outcome::Failed, 3},
-        {"save all", [&](EnergyCommands& c) { return c.saveEnergy(QStringLiteral("4711"), all); }, {}, true, Outcome::Done, 3},
-        {"save, not taken", [&](EnergyCommands& c) { return c.saveEnergy(QStringLiteral("4711"), {1}); }, {}, false, Outcome::Failed, 1},
+         Outcome::Failed, 3, 0},
+        {"save all", [&](EnergyCommands& c) { return c.saveEnergy(QStringLiteral("4711"), all); }, {}, true, Outcome::Done, 3, 3},
+        {"save, not taken", [&](EnergyCommands& c) { return c.saveEnergy(QStringLiteral("4711"), {1}); }, {}, false, Outcome::Failed, 1, 0},
         {"change, yes", [&](EnergyCommands& c) { return c.changeCodeWord(QStringLiteral("4711"), QStringLiteral("815"), QStringLiteral("815")); },
-         {true}, true, Outcome::Done, 1},
+         {true}, true, Outcome::Done, 1, 1},
         {"change, not taken", [&](EnergyCommands& c) { return c.changeCodeWord(QStringLiteral("4711"), QStringLiteral("815"), QStringLiteral("815")); },
-         {true}, false, Outcome::Failed, 1},
+         {true}, false, Outcome::Failed, 1, 0},
     };
     for (const Case& c : cases) {
         SCOPED_TRACE(c.what);
@@ -91,6 +97,7 @@ TEST(EnergyCommands, EveryPathLeavesTheCodeWordRegisterAtZero)
         EnergyCommands commands(r.io(), true);
         EXPECT_EQ(c.run(commands), c.outcome);
         EXPECT_EQ(int(r.told.size()), c.messages);
+        EXPECT_EQ(r.succeeded, c.done);
         int32_t lastCodeWord = -1;
         for (const auto& [ch, reg, v] : r.writes) {
             if (reg == EnergyCommands::kRegCodeWord) {
@@ -169,6 +176,7 @@ TEST(EnergyCommands, NothingIsWrittenForEmptyBadOrMismatchedCodeWordsOrANo)
         EXPECT_EQ(c.run(commands), c.outcome);
         EXPECT_TRUE(r.writes.empty());
         EXPECT_EQ(int(r.told.size()), c.messages);
+        EXPECT_EQ(r.succeeded, 0) << "a refusal is no success";
     }
     EXPECT_EQ(EnergyCommands::codeWord(QStringLiteral(" 65535 ")), std::optional<uint16_t>(65535));
     EXPECT_EQ(EnergyCommands::codeWord(QStringLiteral("0")), std::optional<uint16_t>(0));

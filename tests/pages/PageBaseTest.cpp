@@ -132,13 +132,16 @@ TEST_F(PageBase, AWriteWithoutAnswerIsNotCalledNotWritten)
     ASSERT_EQ(answers.messages().size(), 1);
     const QString told = answers.messages()[0].text;
     EXPECT_TRUE(told.contains(QStringLiteral("Kanal 1: R33: keine verwertbare Antwort (ComErrTimeout2)"))) << told.toStdString();
-    EXPECT_FALSE(told.contains(QStringLiteral("nicht geschrieben"))) << told.toStdString();
+    // Not written are only the registers after it, which the Transfer no longer asked.
+    EXPECT_TRUE(told.contains(QStringLiteral("Kanal 1: die Klemme antwortet nicht; R34..R35 wurden nicht geschrieben."))) << told.toStdString();
+    EXPECT_FALSE(told.contains(QStringLiteral("R33 nicht geschrieben"))) << told.toStdString();
+    EXPECT_FALSE(told.contains(QStringLiteral("R32..R35 wurden nicht geschrieben"))) << told.toStdString();
     EXPECT_EQ(reg(1, 0, family::kRegCodeWord), 0);
 }
 
 // The code word that closes the bracket loses its answer: the box and the report box say that the
 // registers were written and that the code word may still be set; a register that lost its answer
-// is told with the others written.
+// is told with the others written before it (the Transfer asks nothing after it but the close).
 TEST_F(PageBase, AnApplyThatLostAnAnswerSaysWhatWasWrittenAndWhetherTheBracketMayBeOpen)
 {
     struct Case {
@@ -148,7 +151,7 @@ TEST_F(PageBase, AnApplyThatLostAnAnswerSaysWhatWasWrittenAndWhetherTheBracketMa
         bool mayBeOpen;
     };
     for (const Case& c : {Case{"the close", family::kRegCodeWord, 1, "Kanal 1: die Register R32..R", true},
-                          Case{"R33", 33, 0, "Kanal 1: die übrigen Register R32..R", false}}) {
+                          Case{"R33", 33, 0, "Kanal 1: die übrigen Register vor R33 wurden geschrieben.", false}}) {
         SCOPED_TRACE(c.name);
         open(analog(0));
         sim::SimDeviceObj::Failure lost{QStringLiteral("VbRegSyncWriteReq"), -1, -1, c.reg, 1, false, ComErrTimeout1, c.passing};
@@ -166,8 +169,9 @@ TEST_F(PageBase, AnApplyThatLostAnAnswerSaysWhatWasWrittenAndWhetherTheBracketMa
 }
 
 // A channel whose code word the terminal does not take (refused or without answer) gets none of
-// its registers written, since the terminal would take none of them: the report says so, the
-// bracket is closed, and the other channels are written as before.
+// its registers written, since the terminal would take none of them: the report says so and the
+// bracket is closed. After a refusal the other channels are written as before; after a lost answer
+// the terminal does not answer, and the channels after it are not written (and told so).
 TEST_F(PageBase, NoRegisterIsWrittenBehindACodeWordNotTaken)
 {
     for (const bool lost : {false, true}) {
@@ -189,11 +193,13 @@ TEST_F(PageBase, NoRegisterIsWrittenBehindACodeWordNotTaken)
                 channelTwo.push_back(r);
         EXPECT_EQ(channelTwo, (std::vector<int>{family::kRegCodeWord, family::kRegCodeWord})) << "the code word, the close";
         EXPECT_EQ(reg(1, 1, family::kRegCodeWord), 0);
-        for (const int ch : {0, 2, 3})
-            EXPECT_EQ(reg(1, ch, 33), 7) << ch;
+        EXPECT_EQ(reg(1, 0, 33), 7);
+        EXPECT_EQ(reg(1, 2, 33) == 7, !lost) << "the channel after it";
         ASSERT_EQ(answers.messages().size(), 1);
-        EXPECT_TRUE(answers.messages()[0].text.contains(QStringLiteral("Kanal 2: die Register R32..R")))
-            << answers.messages()[0].text.toStdString();
+        const QString told = answers.messages()[0].text;
+        EXPECT_TRUE(told.contains(QStringLiteral("Kanal 2: die Register R32..R"))) << told.toStdString();
+        for (const char* after : {"Kanal 3: nicht geschrieben, die Klemme antwortet nicht.", "Kanal 4: nicht geschrieben"})
+            EXPECT_EQ(told.contains(QString::fromUtf8(after)), lost) << told.toStdString();
     }
 }
 

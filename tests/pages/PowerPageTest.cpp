@@ -113,6 +113,9 @@ TEST_F(PowerPage, EnergyCommandsReachTheTerminalAndLeaveR31AtZero)
         click(QStringLiteral("cmdDeleteEnergy"));
         EXPECT_EQ(answers.texts(), (QStringList{QString::fromUtf8("Den Energieverbrauch wirklich löschen?"),
                                                 QString::fromUtf8("Der Energieverbrauch von Kanal 2 wurde gelöscht!")}));
+        // What was carried out is told with the information icon, no warning.
+        ASSERT_EQ(answers.messages().size(), 2);
+        EXPECT_EQ(answers.messages()[1].icon, forms::MsgBox::Icon::Information);
     }
     EXPECT_EQ(reg(1, 1, 12), 0);
     EXPECT_EQ(reg(1, 0, 12), 1000);
@@ -125,6 +128,7 @@ TEST_F(PowerPage, EnergyCommandsReachTheTerminalAndLeaveR31AtZero)
         forms::ScopedMsgBoxAnswer answers{forms::MsgBox::Result::Ok};
         click(QStringLiteral("cmdDeleteEnergy"));
         EXPECT_EQ(answers.texts(), QStringList{QString::fromUtf8("Fehler beim setzen des Passworts!")});
+        EXPECT_EQ(answers.messages()[0].icon, forms::MsgBox::Icon::Exclamation);
     }
     EXPECT_EQ(reg(1, 0, 12), 1000);
     EXPECT_EQ(reg(1, 0, 31), 0);

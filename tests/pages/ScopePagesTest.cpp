@@ -167,6 +167,34 @@ TEST_F(ScopePages, AFailedReadIsShownAndNothingIsWritten)
     }
 }
 
+// The firmware (R9) lost at the opening stops the reading there: the refused Apply reads R9 again with
+// the registers, and the header shows the firmware once it answers.
+TEST_F(ScopePages, TheReadAfterALostFirmwareReadsR9Again)
+{
+    twoChannelStation();
+    sim::SimDeviceObj::Failure f{QStringLiteral("VbRegSyncReadReq"), 1, 0, 9, 1, false, ComErrTimeout1};
+    f.answerLost = true;
+    m_dev->addFailure(f);
+    open(page("configQT3912", "QT3912-0000"));
+    EXPECT_EQ(text(QStringLiteral("lblFirmwareValue")), QStringLiteral("?"));
+    m_dev->clearCalls();
+    {
+        forms::ScopedMsgBoxAnswer answers{forms::MsgBox::Result::Ok};
+        apply();
+        EXPECT_EQ(writeCount(), 0);
+    }
+    bool r9 = false;
+    for (const auto& call : m_dev->callsOf(QStringLiteral("VbRegSyncReadReq")))
+        r9 = r9 || (call.first == 9 && call.result == ComErrNo);
+    EXPECT_TRUE(r9) << "R9 is read again";
+    EXPECT_TRUE(text(QStringLiteral("lblFirmwareValue")).startsWith(QStringLiteral("Version "))) << text(QStringLiteral("lblFirmwareValue")).toStdString();
+    EXPECT_FALSE(text(QStringLiteral("lblDeviceState")).contains(QStringLiteral("R9"))) << text(QStringLiteral("lblDeviceState")).toStdString();
+    // Read whole now: the next Apply writes.
+    forms::ScopedMsgBoxAnswer answers{forms::MsgBox::Result::Ok};
+    apply();
+    EXPECT_GT(writeCount(), 0);
+}
+
 // A trigger unit whose control word was not read is drawn as not known: no line of a selection and
 // the pictures greyed, also where an earlier read had shown the unit; a read that gets the words
 // draws them again. The first read loses channel 2's R46 (units 1 to 3 read, 4 not), the read that the

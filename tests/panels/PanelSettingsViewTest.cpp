@@ -224,6 +224,17 @@ TEST_F(PanelSettings, DataKeyOffline)
 namespace tvk::test {
 namespace {
 
+// The box number's caption follows the language: no German caption in the English view.
+TEST_F(PanelSettings, VD9500BoxNumberCaptionFollowsTheLanguage)
+{
+    for (const auto& [languageId, caption] : {std::pair{7, "Boxnummer:"}, std::pair{9, "Box number:"}}) {
+        SCOPED_TRACE(languageId);
+        open(QStringLiteral("clsVD9500Settings"), true, languageId, QStringLiteral("3"));
+        EXPECT_EQ(text("Label1"), QLatin1String(caption));
+        EXPECT_EQ(text("lblValueBoxNo"), "Box 3");
+    }
+}
+
 // The UPS settings' type text is shown whole and clear of the error column beside it.
 TEST_F(PanelSettings, VD9590TypeTextStandsClearOfTheErrorColumn)
 {

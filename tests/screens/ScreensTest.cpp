@@ -16,6 +16,7 @@
 #include <QTimer>
 #include <QTreeView>
 #include <QFile>
+#include <QFileInfo>
 #include <QGroupBox>
 #include <QLabel>
 #include <QLineEdit>
@@ -34,6 +35,8 @@
 #include "app/channels/frmParamHvDcNelmGX3.h"
 #include "app/core/clsCommon.h"
 #include "app/shell/frmMain.h"
+#include "app/tools/scripts/frmScript.h"
+#include "app/tools/scripts/frmScriptInitCoupler.h"
 #include "app/tools/scripts/frmScriptInitTerm.h"
 #include "app/station/frmDocument.h"
 #include "app/station/modDevice.h"
@@ -414,6 +417,7 @@ TEST_F(Screens, TerminalScriptDialogNamesTheTerminalsOfAnotherType)
             DevComPtr device = dev;
             QVariant data;
             w->RefreshData(none, device, data);
+            ASSERT_TRUE(QTest::qWaitFor([w] { return !w->isLoading(); }, 30000)) << "the script is read";
             auto* others = w->findChild<QLabel*>(QStringLiteral("lblOtherTypes"));
             EXPECT_FALSE(others->text().isEmpty());
             look(w, QStringLiteral("frmScriptInitTerm-%1-%2").arg(QLatin1String(s.name), QLatin1String(languageName(languageId))));
@@ -428,6 +432,60 @@ TEST_F(Screens, TerminalScriptDialogNamesTheTerminalsOfAnotherType)
         }
     }
     tools::scripts::ScriptDialogBase::setFileDialogHook(previous);
+}
+
+// The script dialogs while a chosen script is read (its progress in place of the description) and
+// the conversion window after a save (where the file went, under the text), in both languages.
+TEST_F(Screens, ScriptWindowsWhileAScriptIsReadAndAfterASave)
+{
+    const std::shared_ptr<sim::SimDeviceObj> dev =
+        sim::SimDeviceObj::fromFile(QStringLiteral(TVK_SHARE_DIR "/stations/demo.xml"));
+    ASSERT_TRUE(dev);
+    // Large enough to be read for a while (a reading that ended already is looked at as well).
+    const QString script = m_temp.filePath(QStringLiteral("large.xml"));
+    {
+        QFile f(script);
+        ASSERT_TRUE(f.open(QIODevice::WriteOnly));
+        f.write("<Script><Desc>large</Desc>"
+                + QByteArray("<Register><Offset>40</Offset><Value>1</Value></Register>").repeated(400000) + "</Script>");
+    }
+    const auto previous = tools::scripts::ScriptDialogBase::setFileDialogHook(
+        [&script](const QString&, const QString&, const QString&, const QStringList&) -> std::optional<QString> { return script; });
+    const QString saved = m_temp.filePath(QStringLiteral("a folder of the user/Station 4 PWM settings.xml"));
+    QDir().mkpath(QFileInfo(saved).path());
+    const auto previousConversion = tools::scripts::frmScript::setFileDialogHook(
+        [&saved](bool save, const QString&) -> std::optional<QString> {
+            return save ? saved : QStringLiteral(TVK_SHARE_DIR "/Scripts/Terminal/DemoQT2752.tsi");
+        });
+    for (const int languageId : {7, 9}) {
+        LanguageHelper().SetThreadLanguage(languageId, 1);
+        const QString language = QLatin1String(languageName(languageId));
+        for (const bool terminal : {true, false}) {
+            std::unique_ptr<tools::scripts::ScriptDialogBase> w;
+            if (terminal)
+                w.reset(new tools::scripts::frmScriptInitTerm);
+            else
+                w.reset(new tools::scripts::frmScriptInitCoupler);
+            w->setAttribute(Qt::WA_DeleteOnClose, false);
+            xml::Node none;
+            DevComPtr device = dev;
+            QVariant data;
+            w->RefreshData(none, device, data);
+            EXPECT_TRUE(w->isLoading());
+            look(w.get(), QStringLiteral("%1-reading-%2").arg(w->objectName(), language));
+            ASSERT_TRUE(QTest::qWaitFor([&w] { return !w->isLoading(); }, 30000)) << "the script is read";
+        }
+        tools::scripts::frmScript conversion;
+        conversion.cmdTSIOeffnen_Click();
+        ASSERT_TRUE(QTest::qWaitFor([&conversion] { return !conversion.filling(); }, 30000));
+        conversion.cmdTSISpeichern_Click();
+        auto* state = conversion.findChild<QLabel*>(QStringLiteral("lblState"));
+        ASSERT_TRUE(state);
+        EXPECT_TRUE(state->text().contains(QStringLiteral("PWM settings.xml"))) << state->text().toStdString();
+        look(&conversion, QStringLiteral("frmScript-saved-%1").arg(language));
+    }
+    tools::scripts::ScriptDialogBase::setFileDialogHook(previous);
+    tools::scripts::frmScript::setFileDialogHook(previousConversion);
 }
 
 // The terminal script dialog's file choice, as it opens: the user's scripts and the shipped samples

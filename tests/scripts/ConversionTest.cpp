@@ -7,6 +7,8 @@
 #include <QFile>
 #include <QTest>
 #include <QProgressBar>
+#include <QLabel>
+#include <QTimer>
 #include <QPushButton>
 #include <QPointer>
 #include <QKeySequence>
@@ -15,7 +17,7 @@
 #include <QFileInfo>
 #include <QTextBlock>
 #include <QTextCursor>
-#include <QTextEdit>
+#include <QPlainTextEdit>
 #include <QTextLayout>
 
 #include <gtest/gtest.h>
@@ -31,6 +33,7 @@
 #include "support/Growth.h"
 #include "support/WindowLateness.h"
 #include "support/TempDir.h"
+#include "support/EncodedText.h"
 
 namespace tvk::tools::scripts {
 
@@ -61,7 +64,7 @@ QByteArray terminalScriptOf(int registers)
 
 // The colour the text box shows at a character of a line (the colour table's index), -1 where the
 // line is not coloured there.
-int shownColour(QTextEdit* box, int line, int column)
+int shownColour(QPlainTextEdit* box, int line, int column)
 {
     const QTextBlock block = box->document()->findBlockByNumber(line);
     for (const QTextLayout::FormatRange& range : block.layout()->formats()) {
@@ -157,6 +160,86 @@ TEST(Conversion, XmlSpecialCharactersAreWrittenAsEntities)
     EXPECT_TRUE(doc.loadXML(text));
 }
 
+// A script named "line3-->pump.tsi" was converted with its name in a comment as it stood, and the
+// "--" in it ended the comment: the program's own Script-Init refused the result. The name goes
+// into the comment with a blank between two hyphens; the result loads and runs.
+TEST(Conversion, AnyNameGoesIntoAScriptThatLoads)
+{
+    const IniProfile terminal = IniProfile::fromBytes("[Initialisierung]\r\nInit1=35,1000\r\n");
+    const IniProfile coupler = IniProfile::fromBytes("[Tab_100]\r\nInit1=0,0001\r\n");
+    for (const char* file : {"line3-->pump.tsi", "a---b-.tsi", "-.tsi", "x<!--y&z>.tsi"}) {
+        SCOPED_TRACE(file);
+        const QString name = scriptName(QString::fromUtf8(file));
+        for (const QString& text : {convertTerminalScript(terminal, name, stamp()), convertCouplerScript(coupler, name, stamp())}) {
+            xml::Document doc;
+            ASSERT_TRUE(doc.loadXML(text)) << doc.parseError().text().toStdString() << "\n" << text.left(200).toStdString();
+            const xml::Node script = scriptElement(doc);
+            ASSERT_FALSE(script.isNull());
+            const LogSink none = [](const QString&) {};
+            EXPECT_TRUE(fCheckTerminalScript(script, none) && fCheckCouplerScript(script, none));
+            QString description;
+            ASSERT_TRUE(fGetScriptDesc(script, description));
+            EXPECT_TRUE(description.endsWith(QStringLiteral(" for ") + name)) << description.toStdString();
+        }
+    }
+    EXPECT_TRUE(convertTerminalScript(terminal, QStringLiteral("line3-->pump"), stamp())
+                    .contains(QStringLiteral("<!-- Terminal: line3- ->pump  -->")));
+}
+
+// A script saved as UTF-16 (an editor's "Unicode") was read as Latin-1 and converted to a script
+// with a description and no register, without a word. A script is read in the encoding its byte
+// order mark names (UTF-16 of either byte order, UTF-8); what cannot be decoded so is refused, and
+// the refusal says why.
+TEST(Conversion, AScriptIsReadInTheEncodingItsByteOrderMarkNames)
+{
+    const QString text = QStringLiteral("[Initialisierung]\r\nInit1=35,1000\r\nInit2=36,0x3FFF\r\n[Gr\u00fc\u00dfe \U0001F600]\r\n");
+    QByteArray bigEndian("\xFE\xFF", 2);
+    for (const QChar c : text)
+        bigEndian.append(char(c.unicode() >> 8)).append(char(c.unicode() & 0xFF));
+    const struct {
+        const char* what;
+        QByteArray bytes;
+    } read[] = {
+        {"UTF-8", text.toUtf8()},
+        {"UTF-8 with its mark", QByteArray("\xEF\xBB\xBF") + text.toUtf8()},
+        {"UTF-16 little endian", test::utf16WithMark(text)},
+        {"UTF-16 big endian", bigEndian},
+    };
+    for (const auto& c : read) {
+        SCOPED_TRACE(c.what);
+        QString problem = QStringLiteral("-");
+        const IniProfile ini = IniProfile::fromBytes(c.bytes, &problem);
+        EXPECT_EQ(problem, QString());
+        EXPECT_EQ(ini.sectionNames(), (QStringList{QStringLiteral("Initialisierung"), QStringLiteral("Gr\u00fc\u00dfe \U0001F600")}));
+        EXPECT_EQ(convertTerminalScript(ini, QStringLiteral("t"), stamp()).count(QStringLiteral("<Register>")), 2);
+    }
+    const QByteArray utf16 = test::utf16WithMark(text);
+    const struct {
+        const char* what;
+        QByteArray bytes;
+        const char* problem;
+    } refused[] = {
+        {"UTF-16 that ends in half a character", utf16 + 'x', "is UTF-16 text (by its byte order mark) that ends in half a character"},
+        {"UTF-16 with half a pair", utf16.left(6) + QByteArray("\x00\xD8", 2) + utf16.mid(6),
+         "is UTF-16 text (by its byte order mark) that holds half a character at byte 6"},
+        {"UTF-16 ending in half a pair", utf16 + QByteArray("\x3D\xD8", 2),
+         "is UTF-16 text (by its byte order mark) that holds half a character at byte " },
+        {"UTF-8 by its mark that is none", QByteArray("\xEF\xBB\xBF[Init]\r\nk=\xE4\r\n"),
+         "is marked as UTF-8 text (by its byte order mark) but holds bytes that are no UTF-8"},
+        {"UTF-32", QByteArray("\xFF\xFE\x00\x00[\x00\x00\x00", 8), "is UTF-32 text; a script is read as UTF-8, UTF-16 or Latin-1"},
+        {"UTF-16 without its mark", utf16.mid(2), "seems to be UTF-16 text without a byte order mark; save it with one, or as UTF-8"},
+    };
+    for (const auto& c : refused) {
+        SCOPED_TRACE(c.what);
+        QString problem;
+        const IniProfile ini = IniProfile::fromBytes(c.bytes, &problem);
+        EXPECT_TRUE(problem.startsWith(QLatin1String(c.problem))) << problem.toStdString();
+        EXPECT_TRUE(ini.sectionNames().isEmpty());
+    }
+    // Latin-1 without a mark is read as before.
+    EXPECT_EQ(IniProfile::fromBytes("[Gr\xFC\xDF" "e]\r\n").sectionNames(), QStringList{QStringLiteral("Gr\u00fc\u00dfe")});
+}
+
 // The text box shows a converted text with its lines ended by line feeds, a line longer than the
 // bound going on in a line of its own after each bound's worth of characters, and a character of two
 // code units never split.
@@ -229,7 +312,7 @@ TEST_F(ConversionDialog, OpensConvertsShowsAndSavesTheLastConversion)
     const QString converted = w.convertedText();
     EXPECT_TRUE(converted.contains(QStringLiteral("<!-- Coupler: DemoHV3880  -->")));
     EXPECT_TRUE(converted.contains(QStringLiteral("<Nummer>100</Nummer>")));
-    auto* box = w.findChild<QTextEdit*>(QStringLiteral("richtxtInit"));
+    auto* box = w.findChild<QPlainTextEdit*>(QStringLiteral("richtxtInit"));
     ASSERT_NE(box, nullptr);
     EXPECT_EQ(box->toPlainText(), QString(converted).replace(QStringLiteral("\r\n"), QStringLiteral("\n")));
 
@@ -285,7 +368,7 @@ TEST_F(ConversionDialog, TabLeavesTheTextAndEscCloses)
     w->show();
     w->activateWindow();
     ASSERT_TRUE(QTest::qWaitForWindowActive(w));
-    auto* text = w->findChild<QTextEdit*>(QStringLiteral("richtxtInit"));
+    auto* text = w->findChild<QPlainTextEdit*>(QStringLiteral("richtxtInit"));
     ASSERT_NE(text, nullptr);
     text->setFocus(Qt::TabFocusReason);
     const QString before = text->toPlainText();
@@ -368,7 +451,7 @@ TEST_F(ConversionDialog, TheTextShowsItsColoursAndALineTypedIntoIsColouredAgain)
     file.close();
     w.cmdTSIOeffnen_Click();
     ASSERT_TRUE(filled(w));
-    auto* box = w.findChild<QTextEdit*>(QStringLiteral("richtxtInit"));
+    auto* box = w.findChild<QPlainTextEdit*>(QStringLiteral("richtxtInit"));
     ASSERT_NE(box, nullptr);
     const QStringList lines = box->toPlainText().split(u'\n');
     ASSERT_GT(lines.size(), 10);
@@ -406,7 +489,7 @@ TEST_F(ConversionDialog, AKeyCostsTheSameAtAnyLengthAndTheConversionGrowsWithThe
     frmScript w;
     w.resize(800, 600);
     w.show();
-    auto* box = w.findChild<QTextEdit*>(QStringLiteral("richtxtInit"));
+    auto* box = w.findChild<QPlainTextEdit*>(QStringLiteral("richtxtInit"));
     ASSERT_NE(box, nullptr);
     const auto scriptOf = [&](int registers) {
         const QString path = m_dir.filePath(QStringLiteral("r%1.tsi").arg(registers));
@@ -444,8 +527,7 @@ TEST_F(ConversionDialog, AKeyCostsTheSameAtAnyLengthAndTheConversionGrowsWithThe
                     QCoreApplication::processEvents();
                 }
             });
-        // The colouring of a key is its line's; the editor itself still walks its lines a little
-        // at each key (about a microsecond a line, 1.5 ms at 1,000 registers), which grows with the text.
+        // The colouring and the layout of a key are its line's.
         EXPECT_LT(g.msAt4N / 40, 20 * test::kTimeAllowance) << "a key at 1,000 registers";
         EXPECT_LT(g.msAt4N, 8 * std::max(g.msAtN, 2.0)) << "a key cost " << g.msAtN / 40 << " ms at 250 registers, "
                                                          << g.msAt4N / 40 << " ms at 1,000";
@@ -462,7 +544,7 @@ TEST_F(ConversionDialog, ALongScriptIsConvertedAndShownWhileTheWindowAnswers)
     frmScript w;
     w.resize(800, 600);
     w.show();
-    auto* box = w.findChild<QTextEdit*>(QStringLiteral("richtxtInit"));
+    auto* box = w.findChild<QPlainTextEdit*>(QStringLiteral("richtxtInit"));
     auto* progress = w.findChild<QProgressBar*>(QStringLiteral("prgFill"));
     ASSERT_NE(box, nullptr);
     ASSERT_NE(progress, nullptr);
@@ -498,7 +580,7 @@ TEST_F(ConversionDialog, ALongScriptIsConvertedAndShownWhileTheWindowAnswers)
     EXPECT_TRUE(progressShown) << "the filling shows how far it is";
     EXPECT_FALSE(progress->isVisible());
     EXPECT_EQ(w.convertedText().count(QStringLiteral("<Register>")), 1000);
-    EXPECT_EQ(box->toPlainText(), QString(w.convertedText()).replace(QStringLiteral("\r\n"), QStringLiteral("\n")));
+    EXPECT_TRUE(box->toPlainText() == shownText(w.convertedText()));
     EXPECT_FALSE(box->isReadOnly());
     // Coloured as the whole text gives it, to its last line.
     const QTextBlock last = box->document()->lastBlock().previous();
@@ -513,7 +595,7 @@ TEST_F(ConversionDialog, ALongScriptIsConvertedAndShownWhileTheWindowAnswers)
     box->undo();
     box->undo();
     box->undo();
-    EXPECT_EQ(box->toPlainText(), QString(w.convertedText()).replace(QStringLiteral("\r\n"), QStringLiteral("\n")));
+    EXPECT_TRUE(box->toPlainText() == shownText(w.convertedText()));
 
     // Another open while the box fills (its choice cancelled here) ends the filling: nothing of the
     // conversion before is put in after it.
@@ -540,7 +622,7 @@ TEST_F(ConversionDialog, AnOffsetOfMegabytesIsShownInLinesOfABoundedLength)
     frmScript w;
     w.resize(800, 600);
     w.show();
-    auto* box = w.findChild<QTextEdit*>(QStringLiteral("richtxtInit"));
+    auto* box = w.findChild<QPlainTextEdit*>(QStringLiteral("richtxtInit"));
     ASSERT_NE(box, nullptr);
     // The characters the colouring marks, as many as the offset holds.
     const auto offsetOf = [](int characters) { return QStringLiteral("=/").repeated(characters / 2); };
@@ -587,11 +669,103 @@ TEST_F(ConversionDialog, AnOffsetOfMegabytesIsShownInLinesOfABoundedLength)
         QTest::keyClick(box, i % 2 ? Qt::Key_A : Qt::Key_Less);
         QCoreApplication::processEvents();
     }
-    EXPECT_LT(keys.elapsedMs() / 20, 20 * test::kTimeAllowance) << "a key typed into the long line";
+    // A line of 4,096 characters cost a key 16 ms here, 90 to 170 ms under a sanitizer.
+    EXPECT_LT(keys.elapsedMs() / 20, 12 * test::kTimeAllowance) << "a key typed into the long line";
 
     m_save = m_dir.filePath(QStringLiteral("line.xml"));
     w.cmdTSISpeichern_Click();
     EXPECT_EQ(readFile(m_save), (converted + QStringLiteral("\r\n")).toUtf8()) << "the file keeps the line whole";
+}
+
+// A script whose offset is megabytes of digits cost each key typed into the text in proportion to
+// the text after the cursor (25 ms at 4 MB, 54 to 64 ms at 15 MB): the box looked for each line's
+// text direction, and a line of digits has none, so the search went on through every line after
+// it. The text reads from left to right: a key typed before an offset of 4n characters costs what
+// one before n characters does, a few milliseconds.
+TEST_F(ConversionDialog, AKeyBeforeAnOffsetOfMegabytesOfDigitsCostsWhatItCostsBeforeAnything)
+{
+    frmScript w;
+    w.resize(800, 600);
+    w.show();
+    auto* box = w.findChild<QPlainTextEdit*>(QStringLiteral("richtxtInit"));
+    ASSERT_NE(box, nullptr);
+    const auto scriptOf = [&](int digits) {
+        const QString path = m_dir.filePath(QStringLiteral("digits%1.tsi").arg(digits));
+        QFile file(path);
+        if (file.open(QIODevice::WriteOnly))
+            file.write("[Initialisierung]\r\nInit1=" + QByteArray("1234567890").repeated(digits / 10) + ",1\r\n");
+        return path;
+    };
+    const test::GrowthBound bound(20 * 10 * test::kTimeAllowance);
+    const test::Growth g = test::measureGrowth(
+        1000000,
+        [&](int digits) {
+            m_open = scriptOf(digits);
+            w.cmdTSIOeffnen_Click();
+            EXPECT_TRUE(filled(w));
+            // The cursor before the offset: all of it, and all after it, follows.
+            QTextCursor cursor = box->document()->find(QStringLiteral("<Offset>"));
+            EXPECT_FALSE(cursor.isNull());
+            box->setTextCursor(cursor);
+            box->setFocus();
+            return digits;
+        },
+        [&](int) {
+            for (int i = 0; i < 20; ++i) {
+                QTest::keyClick(box, i % 2 ? Qt::Key_A : Qt::Key_Less);
+                QCoreApplication::processEvents();
+            }
+        },
+        1);
+    EXPECT_LT(g.msAt4N / 20, 10 * test::kTimeAllowance) << "a key before 4,000,000 digits";
+    EXPECT_LT(g.msAt4N, 2.5 * std::max(g.msAtN, 20.0)) << "a key cost " << g.msAtN / 20 << " ms before 1,000,000 digits, "
+                                                        << g.msAt4N / 20 << " ms before 4,000,000";
+    EXPECT_EQ(box->document()->defaultTextOption().textDirection(), Qt::LeftToRight);
+}
+
+// A save of a conversion of 15 MB held the window 1.0 to 1.6 s: the file was written on the
+// window's thread. It is written beside it, whole, while the bar shows the save under way: the
+// window answers through a save of n and of 4n characters, and says where the file went.
+TEST_F(ConversionDialog, ALargeConversionIsSavedBesideTheWindowAndTheWindowSaysWhere)
+{
+    frmScript w;
+    w.resize(800, 600);
+    w.show();
+    auto* progress = w.findChild<QProgressBar*>(QStringLiteral("prgFill"));
+    auto* state = w.findChild<QLabel*>(QStringLiteral("lblState"));
+    ASSERT_TRUE(progress && state);
+    for (const int characters : {3500000, 14000000}) {
+        SCOPED_TRACE(characters);
+        m_open = m_dir.filePath(QStringLiteral("save%1.tsi").arg(characters));
+        {
+            QFile file(m_open);
+            ASSERT_TRUE(file.open(QIODevice::WriteOnly));
+            file.write("[Initialisierung]\r\nInit1=" + QByteArray("1234567890").repeated(characters / 10) + ",1\r\n");
+        }
+        w.cmdTSIOeffnen_Click();
+        ASSERT_GT(w.convertedText().size(), characters);
+        m_save = m_dir.filePath(QStringLiteral("saved%1.xml").arg(characters));
+        bool shown = false;
+        QTimer watch;
+        watch.setInterval(5);
+        QObject::connect(&watch, &QTimer::timeout, [&] { shown = shown || (progress->isVisible() && progress->maximum() == 0); });
+        watch.start();
+        test::WindowLateness lateness;
+        w.cmdTSISpeichern_Click();
+        test::expectWindowAnswered(lateness, "while the conversion was saved");
+        watch.stop();
+        EXPECT_TRUE(shown) << "the bar shows the save under way";
+        EXPECT_TRUE(readFile(m_save) == (w.convertedText() + QStringLiteral("\r\n")).toUtf8()) << "the file is whole";
+        // The filling goes on where it stood.
+        EXPECT_TRUE(filled(w));
+        EXPECT_TRUE(state->isVisible());
+        EXPECT_TRUE(state->toolTip() == QStringLiteral("Gespeichert: ") + m_save) << state->toolTip().toStdString();
+        EXPECT_FALSE(progress->isVisible());
+    }
+    // What the last save did is said until the next file is opened.
+    m_open = QStringLiteral(TVK_SCRIPTS_DIR "/Terminal/DemoQT2752.tsi");
+    w.cmdTSIOeffnen_Click();
+    EXPECT_TRUE(state->text().isEmpty());
 }
 
 TEST_F(ConversionDialog, ShippedTerminalScriptConvertsToTheShippedXml)

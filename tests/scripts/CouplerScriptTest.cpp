@@ -131,6 +131,11 @@ TEST_F(CouplerScript, AScriptWithAnEntryThatCannotBeWrittenWritesNothing)
          "Table 001, Register 007: \"-40000\" is not between -32768 and 65535\r\n"},
         {9, "<Table><Nummer>1</Nummer><Register><Offset>7</Offset><Value>12G</Value></Register></Table>",
          "Table 001, Register 007: \"12G\" is not a number; enter a number between 0x0000 and 0xFFFF\r\n"},
+        // A blank inside a number ends no number: "0x3F FF" is refused, never written as 0x003F.
+        {9, "<Table><Nummer>1</Nummer><Register><Offset>7</Offset><Value>0x3F FF</Value></Register></Table>",
+         "Table 001, Register 007: \"0x3F FF\" is not a number; enter a number between 0x0000 and 0xFFFF\r\n"},
+        {9, "<Table><Nummer>1</Nummer><Register><Offset>7 1</Offset><Value>1</Value></Register></Table>",
+         "Table 001, Register entry 1, Offset: \"7 1\" is not a number; enter a number between 0 and 65535\r\n"},
         {9, "<Table><Nummer>1</Nummer><Register><Offset>7</Offset></Register></Table>",
          "Table 001, Register 007: no Value element\r\n"},
         {9, "<Table><Nummer>1</Nummer><Register><Value>1</Value></Register><Register><Offset>x</Offset><Value>1</Value>"
@@ -161,6 +166,21 @@ TEST_F(CouplerScript, AScriptWithAnEntryThatCannotBeWrittenWritesNothing)
         EXPECT_TRUE(m_dev->callsOf(QStringLiteral("VbRegSyncWriteReq")).empty()) << "not even the good entries";
         EXPECT_NE(reg(0, 100, 5), 2);
     }
+}
+
+// An indented script holds its numbers between line breaks and tabs: each is written as the
+// number it is.
+TEST_F(CouplerScript, NumbersBetweenLineBreaksAndTabsAreWritten)
+{
+    demoStation();
+    QString log;
+    EXPECT_TRUE(run(QStringLiteral("<Script>\r\n\t<Table>\r\n\t\t<Nummer>\r\n\t\t\t100\r\n\t\t</Nummer>\r\n"
+                                   "\t\t<Register>\r\n\t\t\t<Offset>\t5\t</Offset>\r\n"
+                                   "\t\t\t<Value>\r\n\t\t\t\t0x3FFF\r\n\t\t\t</Value>\r\n\t\t</Register>\r\n"
+                                   "\t</Table>\r\n</Script>"),
+                    log))
+        << log.toStdString();
+    EXPECT_EQ(reg(0, 100, 5), 0x3FFF);
 }
 
 TEST_F(CouplerScript, NoScriptOrAFailingDeviceAborts)
@@ -340,7 +360,7 @@ TEST_F(CouplerScript, StartRunsOnlyTheScriptTheDialogShows)
         m_messages.clear();
         if (c.path)
             m_paths.push_back(*c.path);
-        w->cmdBrowse_Click();
+        choose(w);
         if (c.message)
             EXPECT_EQ(m_messages.value(0), QLatin1String(c.message)) << c.name;
         EXPECT_TRUE(w->scriptNode().isNull()) << c.name;

@@ -11,6 +11,7 @@
 #include "app/tools/scripts/frmScriptInitTerm.h"
 #include "platform/forms/LongWords.h"
 #include "support/Growth.h"
+#include "support/WindowLateness.h"
 
 namespace tvk::test {
 
@@ -63,7 +64,7 @@ TEST_F(ScriptDescription, ADescriptionOfOneLongWordIsShownInTimeThatGrowsWithIt)
                 [&](int n) { return scriptWithDescription(word.word(n), QStringLiteral("word%1%2.xml").arg(n).arg(word.what[0] == 'o')); },
                 [&](const QString& path) {
                     m_paths.push_back(path);
-                    w->cmdBrowse_Click();
+                    choose(w);
                     ASSERT_FALSE(box->grab().isNull());   // laid out and drawn
                 });
             test::expectLinear(g);
@@ -73,9 +74,59 @@ TEST_F(ScriptDescription, ADescriptionOfOneLongWordIsShownInTimeThatGrowsWithIt)
         }
 
         m_paths.push_back(scriptWithDescription(QStringLiteral("Sets the coupler's tables"), QStringLiteral("words.xml")));
-        w->cmdBrowse_Click();
+        choose(w);
         EXPECT_EQ(box->toPlainText(), QStringLiteral("Sets the coupler's tables"));
         EXPECT_EQ(box->wordWrapMode(), QTextOption::WrapAtWordBoundaryOrAnywhere) << "words stay whole at line ends";
+    }
+}
+
+// A script chosen after one whose description was a long word held the window while the box, set
+// to break at word boundaries for the new description, laid out the old word once more that way
+// (250,000 characters, then the shipped coupler script: 5.5 s; 500,000: 12 to 17 s). The old word
+// goes first: the choice after it grows with nothing but its own description, at n as at 4n, and
+// the window answers through it.
+TEST_F(ScriptDescription, AScriptChosenAfterALongWordIsShownInTimeThatDoesNotGrowWithTheWord)
+{
+    demoStation();
+    const struct {
+        const char* dialog;
+        std::function<tools::scripts::ScriptDialogBase*()> open;
+    } dialogs[] = {
+        {"coupler", [this] { return open<tools::scripts::frmScriptInitCoupler>(std::nullopt); }},
+        {"terminal", [this] { return open<tools::scripts::frmScriptInitTerm>(std::nullopt); }},
+    };
+    const QString shipped = QStringLiteral(TVK_SCRIPTS_DIR "/Coupler/DemoHV3880.xml");
+    for (const auto& d : dialogs) {
+        SCOPED_TRACE(d.dialog);
+        tools::scripts::ScriptDialogBase* w = d.open();
+        w->show();
+        auto* box = control<QPlainTextEdit>(QStringLiteral("txtDesc"));
+        ASSERT_NE(box, nullptr);
+        double worstLateMs = 0;
+        const test::GrowthBound bound(300 * test::kTimeAllowance);
+        const test::Growth g = test::measureGrowth(
+            62500,
+            [&](int n) {
+                // The long word is chosen and shown first; what is measured is the choice after it.
+                m_paths.push_back(scriptWithDescription(QString(n, u'x'), QStringLiteral("word%1.xml").arg(n)));
+                choose(w);
+                EXPECT_FALSE(box->grab().isNull());
+                m_paths.push_back(shipped);
+                return n;
+            },
+            [&](int) {
+                test::WindowLateness lateness;
+                choose(w);
+                EXPECT_FALSE(box->grab().isNull());
+                lateness.stop();
+                worstLateMs = std::max(worstLateMs, double(lateness.worstMs()));
+            });
+        EXPECT_LT(g.msAt4N, 300 * test::kTimeAllowance) << "the shipped script after a word of 250,000 characters";
+        EXPECT_LT(g.msAt4N, 4 * std::max(g.msAtN, 20.0)) << g.msAtN << " ms after 62,500 characters, " << g.msAt4N
+                                                          << " ms after 250,000";
+        EXPECT_LT(worstLateMs, test::WindowLateness::allowedMs());
+        EXPECT_TRUE(box->toPlainText().startsWith(QStringLiteral("Coupler-script-initialisation for the demo station")));
+        EXPECT_EQ(box->wordWrapMode(), QTextOption::WrapAtWordBoundaryOrAnywhere);
     }
 }
 
@@ -98,7 +149,7 @@ TEST_F(ScriptDescription, TheDescriptionScrollsInEitherLanguage)
             SCOPED_TRACE(w->windowTitle().toStdString());
             w->show();
             m_paths.push_back(scriptWithDescription(lines.join(u'\n'), QStringLiteral("lines%1.xml").arg(language)));
-            w->cmdBrowse_Click();
+            choose(w);
             auto* box = control<QPlainTextEdit>(QStringLiteral("txtDesc"));
             ASSERT_NE(box, nullptr);
             EXPECT_TRUE(box->isEnabled());
@@ -137,6 +188,32 @@ TEST(LongWords, ARunLongerThanTheThresholdIsALongWord)
     };
     for (const auto& c : cases)
         EXPECT_EQ(forms::holdsLongWord(c.text), c.longWord) << c.what;
+}
+
+// A box that held a long word, given words to show, switched to breaking at word boundaries with the
+// long word still in it, and laid the word out again so: a cost of the square of the word. Words
+// after a long word cost what they cost after anything else, at n as at 4n.
+TEST(LongWords, WordsAfterALongWordCostWhatTheyCostAfterAnything)
+{
+    QPlainTextEdit box;
+    box.resize(400, 120);
+    box.show();
+    const test::GrowthBound bound(300 * test::kTimeAllowance);
+    const test::Growth g = test::measureGrowth(
+        62500,
+        [&](int n) {
+            forms::setWrappedPlainText(&box, QString(n, u'x'));
+            EXPECT_FALSE(box.grab().isNull());
+            return n;
+        },
+        [&](int) {
+            forms::setWrappedPlainText(&box, QStringLiteral("a few words to show"));
+            EXPECT_FALSE(box.grab().isNull());
+        });
+    EXPECT_LT(g.msAt4N, 4 * std::max(g.msAtN, 20.0)) << g.msAtN << " ms after 62,500 characters, " << g.msAt4N
+                                                      << " ms after 250,000";
+    EXPECT_EQ(box.toPlainText(), QStringLiteral("a few words to show"));
+    EXPECT_EQ(box.wordWrapMode(), QTextOption::WrapAtWordBoundaryOrAnywhere);
 }
 
 } // namespace tvk::test

@@ -7,6 +7,7 @@
 #include <QDir>
 #include <QFile>
 #include <QSignalSpy>
+#include <QTest>
 #include <QString>
 
 #include "app/core/Globals.h"
@@ -73,7 +74,21 @@ protected:
         DevComPtr dev = m_dev;
         QVariant data;
         w->RefreshData(none, dev, data);
+        loaded(w);
         return w;
+    }
+
+    // Waits, a bounded time, until the file chosen last has been read beside the window.
+    static void loaded(tools::scripts::ScriptDialogBase* w)
+    {
+        EXPECT_TRUE(QTest::qWaitFor([w] { return !w->isLoading(); }, 30000)) << "the script is read";
+    }
+
+    // Select..., and the file chosen read.
+    static void choose(tools::scripts::ScriptDialogBase* w)
+    {
+        w->cmdBrowse_Click();
+        loaded(w);
     }
 
     // Presses Start and waits for the run's end.

@@ -113,6 +113,24 @@ TEST_F(TerminalScript, WritesEveryChannelOfEveryIntelligentTerminalWithResume)
     }
 }
 
+// An indented script holds its numbers between line breaks and tabs: each is written as the
+// number it is.
+TEST_F(TerminalScript, NumbersBetweenLineBreaksAndTabsAreWritten)
+{
+    stationFromXml(kStation);
+    QString log;
+    EXPECT_TRUE(run(QStringLiteral("<Script>\r\n\t<Register>\r\n\t\t<Offset>\r\n\t\t\t40\r\n\t\t</Offset>\r\n"
+                                   "\t\t<Value>\r\n\t\t\t0x3FFF\r\n\t\t</Value>\r\n\t</Register>\r\n"
+                                   "\t<Register><Offset>\t41\t</Offset><Value>\n1000\n</Value></Register>\r\n</Script>"),
+                    true, log, 4, 4))
+        << log.toStdString();
+    uint16_t v = 0;
+    ASSERT_TRUE(station().peek(4, 0, 40, v));
+    EXPECT_EQ(v, 0x3FFF);
+    ASSERT_TRUE(station().peek(4, 0, 41, v));
+    EXPECT_EQ(v, 1000);
+}
+
 // A code word whose clearing write lost its answer may still be set: the run is no success, whether
 // or not its caller asks which channels were left so.
 TEST_F(TerminalScript, ACodeWordThatMayStaySetFailsTheRunWithoutAnOutcomeAsked)
@@ -197,6 +215,11 @@ TEST_F(TerminalScript, AScriptWithAnEntryThatCannotBeWrittenWritesNothing)
          "Register 041: \"0x10000\" is not between 0x0000 and 0xFFFF\r\n"},
         {9, "<Register><Offset>41</Offset><Value>0x12G</Value></Register>",
          "Register 041: \"0x12G\" is not a number; enter a number between 0x0000 and 0xFFFF\r\n"},
+        // A blank inside a number ends no number: "0x3F FF" is refused, never written as 0x003F.
+        {9, "<Register><Offset>41</Offset><Value>0x3F FF</Value></Register>",
+         "Register 041: \"0x3F FF\" is not a number; enter a number between 0x0000 and 0xFFFF\r\n"},
+        {9, "<Register><Offset>41</Offset><Value>1 000</Value></Register>",
+         "Register 041: \"1 000\" is not a number; enter a number between -32768 and 65535\r\n"},
         {9, "<Register><Offset>64</Offset><Value>1</Value></Register>",
          "Register entry 2, Offset: \"64\" is not between 0 and 63\r\n"},
         // A fraction is no whole number, with the decimal comma or point, in the offset or the value.

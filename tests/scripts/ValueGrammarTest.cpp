@@ -1,5 +1,6 @@
 // The two Value grammars of register scripts: a coupler script reads any text of hexadecimal
-// digits as hexadecimal, a terminal script only a text behind a lower-case "0x".
+// digits as hexadecimal, a terminal script only a text behind a lower-case "0x"; the decimal
+// numbers of both (Nummer, Offset) alike.
 #include <optional>
 
 #include <gtest/gtest.h>
@@ -24,6 +25,10 @@ TEST(ValueGrammar, CouplerReadsHexadecimalWheneverItCan)
         {"100", 256},        {"1F", 31},          {"0x1f", 31},       {"", 0},
         {"-1", -1},          {"-5", -5},          {"12G", std::nullopt}, {"FFFFFFFF", -1},
         {"100000000", std::nullopt},              {"10000", 65536},   {"1.5", std::nullopt},
+        // White space of any kind around a value is none of it; inside one it ends no number: the
+        // digits before it are never taken for the value.
+        {"\t0x10\r\n", 16},   {"\n  -5\n", -5},     {"0x3F FF", std::nullopt}, {"3F FF", std::nullopt},
+        {"1\t0", std::nullopt}, {"0x", std::nullopt}, {"0x-1", std::nullopt},    {"\n\t", 0},
     };
     for (const Case& c : cases)
         EXPECT_EQ(couplerValue(QString::fromLatin1(c.text)), c.value) << '"' << c.text << '"';
@@ -33,11 +38,25 @@ TEST(ValueGrammar, TerminalReadsHexadecimalOnlyBehindLowerCase0x)
 {
     const Case cases[] = {
         {"10", 10},           {"0x10", 16},           {"0x0A", 10},           {"0x1F", 31},
-        {"0X10", std::nullopt}, {"1F", std::nullopt}, {" 0x10", std::nullopt}, {"-1", -1},
+        {"0X10", std::nullopt}, {"1F", std::nullopt}, {"-1", -1},
         {"", std::nullopt},   {"0xZZ", std::nullopt}, {"2147483648", std::nullopt},
+        // White space around a value, as an indented file holds it, is none of it; inside one it
+        // ends no number.
+        {" 0x10", 16},          {"\n\t0x3FFF\n", 0x3FFF}, {"\r\n1000\t", 1000}, {"0x3F FF", std::nullopt},
+        {"1 000", std::nullopt}, {"0x", std::nullopt},     {"10.5", std::nullopt},
     };
     for (const Case& c : cases)
         EXPECT_EQ(terminalValue(QString::fromLatin1(c.text)), c.value) << '"' << c.text << '"';
+}
+
+TEST(ValueGrammar, DecimalNumbersTakeWhiteSpaceAroundThemOnly)
+{
+    const Case cases[] = {
+        {"12", 12},   {"\t12\r\n", 12}, {" +7 ", 7},  {"-32768", -32768},  {"1 2", std::nullopt},
+        {"12a", std::nullopt}, {"12.0", std::nullopt}, {"", std::nullopt}, {"\n", std::nullopt}, {"0x10", std::nullopt},
+    };
+    for (const Case& c : cases)
+        EXPECT_EQ(decimalValue(QString::fromLatin1(c.text)), c.value) << '"' << c.text << '"';
 }
 
 TEST(ValueGrammar, RegisterLineShowsAllDigitsOfLargeNumbers)

@@ -54,6 +54,43 @@ TEST_F(StepperPage, APageOpenedOnARunningDriveShowsItRunning)
     EXPECT_EQ(lastOutputs(), std::make_pair(1, 0)) << "STOP keeps the motor enabled at speed 0";
 }
 
+// The commands that write the drive's output words whole (its control bits and speed) are refused by
+// their caption while the outputs as the coupler holds them were not read, nothing written: over a
+// drive the page does not show as it is, they could switch it off or stop it. The outputs are read
+// again, and the next press goes through.
+TEST_F(StepperPage, EnableAndResetAreRefusedWhileTheDrivesOutputsWereNotRead)
+{
+    const struct {
+        const char* button;
+        const char* caption;
+    } cases[] = {{"cmdEnable", "Motor aktivieren"}, {"cmdReset", "Fehler löschen"}};
+    for (const auto& c : cases) {
+        SCOPED_TRACE(c.button);
+        stepperStation(false);
+        sim::SimDeviceObj::Failure lost{QStringLiteral("VbRegSyncReadReq"), 0, family::kOutputImageTable, 0, 1};
+        lost.answerLost = true;
+        m_dev->addFailure(lost);
+        openPage({});
+        commissioningTab();
+        advance(300);
+        m_dev->clearCalls();
+        {
+            forms::ScopedMsgBoxAnswer boxes;
+            click(QLatin1String(c.button));
+            ASSERT_EQ(boxes.texts().size(), 1);
+            EXPECT_TRUE(boxes.texts()[0].startsWith(QString::fromUtf8(c.caption))) << boxes.texts()[0].toStdString();
+            EXPECT_TRUE(boxes.texts()[0].contains(QStringLiteral("wurden nicht gelesen"))) << boxes.texts()[0].toStdString();
+        }
+        EXPECT_TRUE(couplerWrites(family::kOutputImageTable).empty()) << "written over outputs not read";
+        EXPECT_FALSE(m_dev->callsOf(QStringLiteral("VbRegSyncReadReq")).empty()) << "the outputs are read again";
+
+        forms::ScopedMsgBoxAnswer none;
+        click(QLatin1String(c.button));
+        EXPECT_FALSE(couplerWrites(family::kOutputImageTable).empty()) << "the outputs read, the command goes out";
+        m_view.reset();
+    }
+}
+
 TEST_F(StepperPage, JogMovesTheMotorAndStopsOnReleaseAndFocusLoss)
 {
     stepperStation(false);

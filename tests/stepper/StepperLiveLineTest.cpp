@@ -28,29 +28,33 @@ public:
         bool write = false;
         int32_t position = 0, table = 0, first = 0;
         std::vector<int32_t> cells;
+        int32_t code = ComErrNo;   // its result, once it has one
+        // A request of the page's own registers (the coupler's feature word, the terminal's R4 and
+        // above), not one of the drive's in the station's queue.
+        bool pageRegister() const { return (position == 0 && table == 0) || (position == 1 && table == 0 && first >= 4); }
     };
 
     explicit NotingDevice(DevComPtr inner) : m_inner(std::move(inner)) { m_clock.start(); }
 
     int32_t VbRegSyncReadReq(int32_t p, int32_t t, int32_t f, int32_t n, int32_t* c) override
     {
-        note(false, p, t, f, {});
-        return m_inner->VbRegSyncReadReq(p, t, f, n, c);
+        const size_t i = note(false, p, t, f, {});
+        return answered(i, m_inner->VbRegSyncReadReq(p, t, f, n, c));
     }
     int32_t VbRegSyncWriteReq(int32_t p, int32_t t, int32_t f, int32_t n, const int32_t* c) override
     {
-        note(true, p, t, f, std::vector<int32_t>(c, c + std::max(n, 0)));
-        return m_inner->VbRegSyncWriteReq(p, t, f, n, c);
+        const size_t i = note(true, p, t, f, std::vector<int32_t>(c, c + std::max(n, 0)));
+        return answered(i, m_inner->VbRegSyncWriteReq(p, t, f, n, c));
     }
     int32_t RegSyncReadReq(int32_t p, int32_t t, int32_t f, int32_t n, uint16_t* w) override
     {
-        note(false, p, t, f, {});
-        return m_inner->RegSyncReadReq(p, t, f, n, w);
+        const size_t i = note(false, p, t, f, {});
+        return answered(i, m_inner->RegSyncReadReq(p, t, f, n, w));
     }
     int32_t RegSyncWriteReq(int32_t p, int32_t t, int32_t f, int32_t n, const uint16_t* w) override
     {
-        note(true, p, t, f, std::vector<int32_t>(w, w + std::max(n, 0)));
-        return m_inner->RegSyncWriteReq(p, t, f, n, w);
+        const size_t i = note(true, p, t, f, std::vector<int32_t>(w, w + std::max(n, 0)));
+        return answered(i, m_inner->RegSyncWriteReq(p, t, f, n, w));
     }
     int32_t PortOpen() override { return m_inner->PortOpen(); }
     int32_t PortClose() override { return m_inner->PortClose(); }
@@ -70,11 +74,18 @@ public:
     }
 
 private:
-    void note(bool write, int32_t p, int32_t t, int32_t f, std::vector<int32_t> cells)
+    size_t note(bool write, int32_t p, int32_t t, int32_t f, std::vector<int32_t> cells)
     {
         std::lock_guard lock(m_mutex);
         m_requests.push_back({m_clock.elapsed(), QThread::currentThread() == QCoreApplication::instance()->thread(), write,
                               p, t, f, std::move(cells)});
+        return m_requests.size() - 1;
+    }
+    int32_t answered(size_t i, int32_t code)
+    {
+        std::lock_guard lock(m_mutex);
+        m_requests[i].code = code;
+        return code;
     }
 
     DevComPtr m_inner;
@@ -128,6 +139,18 @@ protected:
     // station's lease.
     void openEnabled(int displayMode = 0)
     {
+        ASSERT_NO_FATAL_FAILURE(open(displayMode));
+        auto* tabs = ctl<QTabWidget>(QStringLiteral("SSTab"));
+        tabs->setCurrentIndex(0);
+        tabs->setCurrentIndex(4);
+        ASSERT_TRUE(QTest::qWaitFor([this] { return m_view->property("driveReady").toBool(); }, 5000)) << "the drive reports ready";
+        click(QStringLiteral("cmdEnable"));
+        ASSERT_TRUE(QTest::qWaitFor([this] { return (m_sim->peek(0, family::kOutputImageTable, 0) & 1) == 1; }, 5000))
+            << "the motor is enabled";
+    }
+    // The page on the station's stepper terminal, as it opens.
+    void open(int displayMode = 0)
+    {
         m_doc = std::make_shared<xml::Document>();
         ASSERT_TRUE(m_doc->loadXML(QStringLiteral("<Station><Devices><ProcessDataGlobal EndianFormat=\"INTEL\"/>"
                                                   "<Device Name=\"QT2791-0000\" Pos=\"1\">%1</Device></Devices></Station>")
@@ -144,13 +167,6 @@ protected:
         QVariant userData(p.fullText());
         DevComPtr dev = m_noting;
         dynamic_cast<IView*>(m_view.get())->RefreshData(node, dev, userData);
-        auto* tabs = ctl<QTabWidget>(QStringLiteral("SSTab"));
-        tabs->setCurrentIndex(0);
-        tabs->setCurrentIndex(4);
-        ASSERT_TRUE(QTest::qWaitFor([this] { return m_view->property("driveReady").toBool(); }, 5000)) << "the drive reports ready";
-        click(QStringLiteral("cmdEnable"));
-        ASSERT_TRUE(QTest::qWaitFor([this] { return (m_sim->peek(0, family::kOutputImageTable, 0) & 1) == 1; }, 5000))
-            << "the motor is enabled";
     }
     // The terminal's actual position as the station holds it.
     int32_t position() { return (m_sim->peek(1, 0, 1) << 16) | (m_sim->peek(1, 0, 0) & 0xFFFF); }
@@ -189,6 +205,122 @@ TEST_P(StepperLiveLine, AStallWithTheDriveTabLiveNeverHoldsTheWindow)
     EXPECT_EQ(std::count_if(requests.begin(), requests.end(), [](const auto& r) { return r.windowThread; }), 0)
         << "requests on the window's thread";
     expectWindowAnswered(lateness, "through the stall");
+}
+
+// The page opened while the station stalls reads until its first answer lost and asks nothing after
+// it: the opening ends within two time-outs (one per request before, thirteen of them), no request of
+// it runs on the window's thread, the window's loop keeps a 10 ms timer going while it opens, and the
+// page says where reading stopped.
+TEST_P(StepperLiveLine, APageOpenedInAStallStopsAtItsFirstLostAnswer)
+{
+    ASSERT_TRUE(m_sim->command(QStringLiteral("stall 3000")).startsWith(QLatin1String("ok")));
+    const qint64 opened = m_noting->now();
+    WindowLateness lateness;
+    ThreadClock opening;   // the machine's load left out
+    ASSERT_NO_FATAL_FAILURE(open());
+    const qint64 took = qint64(opening.elapsedMs());
+    expectWindowAnswered(lateness, "while the page opened");
+    EXPECT_LT(static_cast<double>(took), 2 * kTimeoutMs * kTimeAllowance) << "the opening took " << took << " ms";
+    const auto requests = m_noting->since(opened);
+    EXPECT_EQ(std::count_if(requests.begin(), requests.end(), [](const auto& r) { return r.windowThread; }), 0)
+        << "requests on the window's thread";
+    EXPECT_EQ(std::count_if(requests.begin(), requests.end(), [](const auto& r) { return r.pageRegister(); }), 1)
+        << "the page asked after its first lost answer";
+    EXPECT_FALSE(reports().filter(QStringLiteral("Lesen abgebrochen")).isEmpty()) << reports().join(QLatin1Char('\n')).toStdString();
+    EXPECT_EQ(text(QStringLiteral("lblRegValue_38")), QString()) << "a register not read is shown";
+    ASSERT_TRUE(m_sim->waitForStallEnd());
+}
+
+// "12" typed into "min. Geschwindigkeit" and Transfer pressed while the station stalls: the code word
+// is lost, nothing more goes out but the close of the bracket, and nothing is read back, so the
+// Transfer ends after those two time-outs (one per step before, with a read-back that blanked every
+// field), no request of it on the window's thread and the window's loop going all the while. The
+// field keeps what was typed, the page says the code word may still be set and that the fields keep
+// the entries, and once the station answers again Transfer writes the 12.
+TEST_P(StepperLiveLine, ATransferInAStallKeepsWhatWasTypedAndAsksNoFurther)
+{
+    ASSERT_NO_FATAL_FAILURE(open());
+    // On the first settings tab: the drive's readings stop, and the line is the Transfer's alone.
+    ctl<QTabWidget>(QStringLiteral("SSTab"))->setCurrentIndex(0);
+    QTest::qWait(kTimeoutMs);
+    ASSERT_TRUE(ctl(QStringLiteral("lblRegValue_38"))->isEnabled());
+    type(QStringLiteral("lblRegValue_38"), QStringLiteral("12"));
+    ASSERT_NE(m_sim->peek(1, 0, 38), 12);
+    ASSERT_TRUE(m_sim->command(QStringLiteral("stall 3000")).startsWith(QLatin1String("ok")));
+    const qint64 pressed = m_noting->now();
+    WindowLateness lateness;
+    ThreadClock transfer;
+    click(QStringLiteral("cmdApply"));
+    const qint64 took = qint64(transfer.elapsedMs());
+    expectWindowAnswered(lateness, "while Transfer ran");
+    EXPECT_LT(static_cast<double>(took), 3 * kTimeoutMs * kTimeAllowance) << "the Transfer took " << took << " ms";
+    std::vector<std::string> asked;
+    const auto requests = m_noting->since(pressed);
+    for (const auto& r : requests)
+        if (r.pageRegister())
+            asked.push_back((r.write ? "w" : "r") + std::to_string(r.first) + (r.cells.empty() ? "" : "=" + std::to_string(r.cells[0])));
+    EXPECT_EQ(asked, (std::vector<std::string>{"w31=" + std::to_string(devcom::stepperPageCodeWord()), "w31=0"}));
+    EXPECT_EQ(std::count_if(requests.begin(), requests.end(), [](const auto& r) { return r.windowThread; }), 0)
+        << "requests on the window's thread";
+    EXPECT_EQ(text(QStringLiteral("lblRegValue_38")), QStringLiteral("12"));
+    const QString told = reports().join(QLatin1Char('\n'));
+    EXPECT_TRUE(told.contains(QStringLiteral("Codewort R31: keine verwertbare Antwort"))) << told.toStdString();
+    EXPECT_TRUE(told.contains(QStringLiteral("sonst ist das Codewort noch gesetzt"))) << told.toStdString();
+    EXPECT_TRUE(told.contains(QStringLiteral("Die Felder behalten, was Sie eingegeben haben"))) << told.toStdString();
+
+    ASSERT_TRUE(m_sim->waitForStallEnd());
+    click(QStringLiteral("cmdApply"));
+    EXPECT_EQ(m_sim->peek(1, 0, 38), 12) << reports().join(QLatin1Char('\n')).toStdString();
+    EXPECT_EQ(text(QStringLiteral("lblRegValue_38")), QStringLiteral("12"));
+    EXPECT_EQ(m_sim->peek(1, 0, family::kRegCodeWord), 0);
+}
+
+// The line falls silent part way through a Transfer of "12" in "min. Geschwindigkeit" (the code
+// word answered, then the page select, a register of the current table or the target positions
+// lost): the Transfer asks nothing after that first lost answer but the close of the bracket, reads
+// nothing back, holds the window at no time, and the field keeps the 12, which the next Transfer
+// writes once the station answers again.
+TEST_P(StepperLiveLine, ATransferWhoseLineFallsSilentPartWayStopsAtItsFirstLostAnswer)
+{
+    ASSERT_NO_FATAL_FAILURE(open());
+    ctl<QTabWidget>(QStringLiteral("SSTab"))->setCurrentIndex(0);
+    QTest::qWait(kTimeoutMs);
+    type(QStringLiteral("lblRegValue_38"), QStringLiteral("12"));
+    // Answered before the silence: the code word; it, the page select R4 = 1 and five registers of
+    // the current table; those and the rest of the table and R4 = 2.
+    for (const int answered : {1, 7, 19}) {
+        SCOPED_TRACE(answered);
+        ASSERT_TRUE(m_sim->command(QStringLiteral("fault noanswer after %1").arg(answered)).startsWith(QLatin1String("ok")));
+        const qint64 pressed = m_noting->now();
+        WindowLateness lateness;
+        ThreadClock transfer;
+        click(QStringLiteral("cmdApply"));
+        const qint64 took = qint64(transfer.elapsedMs());
+        expectWindowAnswered(lateness, "while Transfer ran");
+        ASSERT_TRUE(m_sim->command(QStringLiteral("fault none")).startsWith(QLatin1String("ok")));
+        EXPECT_LT(static_cast<double>(took), 3 * kTimeoutMs * kTimeAllowance) << "the Transfer took " << took << " ms";
+        std::vector<std::string> after;   // what went out from the first lost answer on
+        int before = 0;
+        for (const auto& r : m_noting->since(pressed)) {
+            if (!r.pageRegister())
+                continue;
+            if (after.empty() && r.code == ComErrNo)
+                ++before;
+            else
+                after.push_back((r.write ? "w" : "r") + std::to_string(r.first) + (r.cells.empty() ? "" : "=" + std::to_string(r.cells[0])));
+        }
+        EXPECT_EQ(before, answered);
+        ASSERT_EQ(after.size(), 2u) << "asked after the first lost answer: " << ::testing::PrintToString(after);
+        EXPECT_EQ(after.back(), "w31=0") << "the bracket closed";
+        EXPECT_EQ(text(QStringLiteral("lblRegValue_38")), QStringLiteral("12"));
+        const QString told = reports().join(QLatin1Char('\n'));
+        EXPECT_TRUE(told.contains(QStringLiteral("Die Felder behalten, was Sie eingegeben haben"))) << told.toStdString();
+        // The station's late answers, if any, are over before the next case.
+        QTest::qWait(kTimeoutMs);
+    }
+    click(QStringLiteral("cmdApply"));
+    EXPECT_EQ(m_sim->peek(1, 0, 38), 12) << reports().join(QLatin1Char('\n')).toStdString();
+    EXPECT_EQ(text(QStringLiteral("lblRegValue_38")), QStringLiteral("12"));
 }
 
 // The station stalls for 3 s with the tab live, and the lease falls due during it: one lease request

@@ -175,8 +175,8 @@ TEST_F(StepperPage, EachTransferTellsItsOwnOutcomeAlsoTheSameLossAgain)
     Probe p = openPage({});
     m_view->resize(700, 800);
     QCoreApplication::processEvents();
-    const QString lost = QStringLiteral("Nicht jedes Register wurde bestätigt: keine verwertbare Antwort (ComErrTimeout1); "
-                                        "die Station hat das Geschriebene vielleicht übernommen.");
+    const QString lost = QStringLiteral("Stromtabelle: keine verwertbare Antwort (ComErrTimeout1); die Station hat das "
+                                        "Geschriebene vielleicht übernommen. Nichts Weiteres wurde geschrieben.");
     ScopedReportCapture capture;
     auto transfer = [&](bool lose) {
         if (lose) {
@@ -198,6 +198,60 @@ TEST_F(StepperPage, EachTransferTellsItsOwnOutcomeAlsoTheSameLossAgain)
     transfer(true);
     EXPECT_EQ(toldInReportBox(), 3) << "right after the same loss";
     EXPECT_EQ(p.reports().filter(lost).size(), 3);
+}
+
+// "12" typed into "min. Geschwindigkeit" and Transfer pressed, one answer lost at a later step each
+// time: the page tells each step as it went (what was written and confirmed, what may have been
+// taken, what was not written, what was read back), never that a register was not confirmed when
+// only the close of the bracket lost its answer, and the field never loses the 12.
+TEST_F(StepperPage, ATransferTellsEachStepAsItWent)
+{
+    const QString stopped = QStringLiteral("Nicht wieder gelesen: die Klemme antwortet nicht. ");
+    const struct {
+        const char* what;
+        const char* method;
+        int first;
+        int after;
+        QStringList told;
+    } cases[] = {
+        {"every write answered, the read-back's R32 lost", "VbRegSyncReadReq", 32, 0,
+         {QStringLiteral("Jedes Register wurde geschrieben und bestätigt. Beim Zurücklesen: R32 (ComErrTimeout1); Lesen "
+                         "abgebrochen, die Klemme antwortet nicht: was danach kommt, wurde nicht gelesen; was nicht gelesen "
+                         "wurde, zeigt, was geschrieben und bestätigt wurde.")}},
+        {"only the closing R31 lost", "VbRegSyncWriteReq", family::kRegCodeWord, 1,
+         {QStringLiteral("Codewort R31 = 0: keine verwertbare Antwort (ComErrTimeout1); die Station hat das Geschriebene "
+                         "vielleicht übernommen, sonst ist das Codewort noch gesetzt."),
+          QStringLiteral("Jedes Register wurde geschrieben und bestätigt. ") + stopped
+              + QStringLiteral("Die Felder zeigen, was geschrieben und bestätigt wurde.")}},
+        {"R33..R63 lost", "VbRegSyncWriteReq", 33, 1,   // the first R33 is the current table's
+         {QStringLiteral("Register R33..R63: keine verwertbare Antwort (ComErrTimeout1); die Station hat das Geschriebene "
+                         "vielleicht übernommen. Nichts Weiteres wurde geschrieben."),
+          QStringLiteral("Geschrieben und bestätigt: Stromtabelle, Zielpositionen, Geschwindigkeiten und Beschleunigungen; "
+                         "ohne Antwort, vielleicht übernommen: Register R33..R63; nicht geschrieben: R32, R52. ")
+              + stopped
+              + QStringLiteral("Die Felder behalten, was Sie eingegeben haben; was die Klemme jetzt hält, ist erst nach dem "
+                               "nächsten Lesen bekannt.")}},
+    };
+    for (const auto& c : cases) {
+        SCOPED_TRACE(c.what);
+        stepperStation(false);
+        Probe p = openPage({});
+        type(QStringLiteral("lblRegValue_38"), QStringLiteral("12"));
+        sim::SimDeviceObj::Failure f{QLatin1String(c.method), 1, 0, c.first, 1, false, ComErrTimeout1};
+        f.after = c.after;
+        f.answerLost = true;
+        m_dev->addFailure(f);
+        const qsizetype before = p.reports().size();
+        apply();
+        EXPECT_EQ(p.reports().mid(before), c.told) << p.reports().mid(before).join(QLatin1Char('\n')).toStdString();
+        EXPECT_EQ(shown(QStringLiteral("lblRegValue_38")), QStringLiteral("12"));
+        EXPECT_EQ(motor().page(0, 38), 12) << "the write was taken";
+        // A second Transfer writes what the fields show and reads it back whole.
+        apply();
+        EXPECT_EQ(text(QStringLiteral("lblDeviceState")), QStringLiteral("Übernommen: jedes Register wurde geschrieben und wieder gelesen."));
+        EXPECT_EQ(shown(QStringLiteral("lblRegValue_38")), QStringLiteral("12"));
+        EXPECT_EQ(reg(1, 0, family::kRegCodeWord), 0);
+    }
 }
 
 // Back from a refusal the focus is in the field refused, on its tab, not on the control pressed: a

@@ -71,15 +71,19 @@ protected:
 } // namespace
 
 // The page's first reading of the drive goes to the queue: until its answer comes back (in a stall,
-// until the stall ends or the time-out) the inputs show nothing, not "0x00"; then what was read.
+// until the stall ends or the time-out) the inputs show nothing, not "0x00"; then what was read. The
+// reading of the input image waits at the gate while the page opens.
 TEST_F(StepperQueueOrder, InputsShowNothingUntilTheirReadingAnswers)
 {
     stepperStation(false);
     m_gate = std::make_shared<GateDevice>(m_dev);
     m_device = m_gate;
+    m_gate->shutFor(0, family::kInputImageTable);
     openPage({});
+    ASSERT_TRUE(QTest::qWaitFor([this] { return m_gate->waiting(); }, 5000)) << "the reading waits at the gate";
     for (const char* name : {"lblPzDValue_0", "lblPzDValue_1", "lblPzDValue_2"})
         EXPECT_EQ(ctl<QLabel>(QLatin1String(name))->text(), QString()) << name;
+    m_gate->open();
     ASSERT_TRUE(QTest::qWaitFor([this] { return !ctl<QLabel>(QStringLiteral("lblPzDValue_0"))->text().isEmpty(); }, 5000))
         << "the reading answered shows";
 }

@@ -114,8 +114,9 @@ TEST_F(StepperPage, ApplyWritesEveryPageAndTheTerminalKeepsThem)
     EXPECT_EQ(shown(QStringLiteral("txtTargetPos_0")), QStringLiteral("-1"));
 }
 
-// A write of Apply that is refused is "not written"; one whose answer was lost is not called so:
-// the terminal may hold it, and the report says that instead.
+// A part of Apply that the terminal refuses is told as not taken and the others are written and
+// read back; one whose answer was lost is not called so: the terminal may hold it, the station does
+// not answer, and nothing is written after it but the close of the bracket, nor read back.
 TEST_F(StepperPage, ApplyTellsARefusedWriteFromOneWithoutAnswer)
 {
     const struct {
@@ -123,25 +124,38 @@ TEST_F(StepperPage, ApplyTellsARefusedWriteFromOneWithoutAnswer)
         int32_t code;
         bool answerLost;
         const char* told;
+        const char* summary;
     } cases[] = {
-        {"refused", ComErrRegResponse, false, "Nicht alle Register konnten geschrieben werden."},
+        {"refused", ComErrRegResponse, false, "Stromtabelle: nicht genommen (ComErrRegResponse).",
+         "Geschrieben und bestätigt: Zielpositionen, Geschwindigkeiten und Beschleunigungen, Register R33..R63, R32, R52; "
+         "nicht genommen: Stromtabelle. Alles wurde wieder gelesen."},
         {"no answer", ComErrTimeout1, true,
-         "Nicht jedes Register wurde bestätigt: keine verwertbare Antwort (ComErrTimeout1); die Station hat das "
-         "Geschriebene vielleicht übernommen."},
+         "Stromtabelle: keine verwertbare Antwort (ComErrTimeout1); die Station hat das Geschriebene vielleicht übernommen. "
+         "Nichts Weiteres wurde geschrieben.",
+         "Geschrieben und bestätigt: nichts; ohne Antwort, vielleicht übernommen: Stromtabelle; nicht geschrieben: "
+         "Zielpositionen, Geschwindigkeiten und Beschleunigungen, Register R33..R63, R32, R52. Nicht wieder gelesen: die "
+         "Klemme antwortet nicht. Die Felder behalten, was Sie eingegeben haben; was die Klemme jetzt hält, ist erst nach "
+         "dem nächsten Lesen bekannt."},
     };
     for (const auto& c : cases) {
         SCOPED_TRACE(c.name);
         stepperStation(false);
         Probe p = openPage({});
+        const int velocity = motor().page(3, 34);
         type(QStringLiteral("txtTargetVelo_2"), QStringLiteral("2047"));
+        // R33 of the current table's page.
         sim::SimDeviceObj::Failure f{QStringLiteral("VbRegSyncWriteReq"), 1, 0, 33, 1, false, c.code};
         f.answerLost = c.answerLost;
         m_dev->addFailure(f);
+        const qsizetype before = p.reports().size();
+        m_dev->clearCalls();
         apply();
-        const QStringList reports = p.reports();
-        EXPECT_TRUE(reports.contains(QString::fromUtf8(c.told))) << reports.join(QLatin1Char('\n')).toStdString();
-        EXPECT_EQ(reports.contains(QStringLiteral("Nicht alle Register konnten geschrieben werden.")), !c.answerLost)
-            << reports.join(QLatin1Char('\n')).toStdString();
+        EXPECT_EQ(p.reports().mid(before), (QStringList{QString::fromUtf8(c.told), QString::fromUtf8(c.summary)}));
+        EXPECT_EQ(motor().page(3, 34), c.answerLost ? velocity : 2047) << "the parts after it";
+        const std::vector<std::string> seq = terminalAccesses();
+        EXPECT_EQ(std::count_if(seq.begin(), seq.end(), [](const std::string& a) { return a[0] == 'r'; }), c.answerLost ? 0 : 5)
+            << "read back (R32, R52 and the three pages)";
+        EXPECT_EQ(shown(QStringLiteral("txtTargetVelo_2")), QStringLiteral("2047"));
         EXPECT_EQ(reg(1, 0, family::kRegCodeWord), 0);
     }
 }

@@ -5,6 +5,8 @@
 
 #include "views/termhw/stepper/StepperCalculator.h"
 #include "views/termhw/stepper/StepperRules.h"
+#include "views/termhw/stepper/StepperTransfer.h"
+#include "interfaces/DevErr.h"
 
 namespace tvk::termhw::stepper {
 namespace {
@@ -519,6 +521,57 @@ TEST(StepperCalculator, LimitsAndRefusals)
     StepperCalculator c;
     EXPECT_EQ(c.calculate(0, 7, 1, regs, workedExample()), 0);
     EXPECT_EQ(c.calculate(0, 1, 5, regs, workedExample()), 0);
+}
+
+// A Transfer's steps told in English: a refused part lets the others go on, a loss ends it with
+// nothing read back, and a close not sent leaves the code word perhaps set.
+TEST(StepperTransfer, EachStepIsToldAsItWent)
+{
+    struct Case {
+        const char* what;
+        std::vector<int32_t> parts;   // codes of the parts A, B, C in turn (a part after the end is not written)
+        int32_t close;
+        bool readBack;
+        bool endedByLoss;
+        QStringList lines;
+        QString summary;
+    };
+    const Case cases[] = {
+        {"clean", {ComErrNo, ComErrNo, ComErrNo}, ComErrNo, true, false, {}, QString()},
+        {"B refused", {ComErrNo, ComErrRegResponse, ComErrNo}, ComErrNo, true, false,
+         {QStringLiteral("B: not taken (ComErrRegResponse).")},
+         QStringLiteral("Written and confirmed: A, C; not taken: B. Everything was read back.")},
+        {"B lost", {ComErrNo, ComErrTimeout1, ComErrNo}, ComErrNo, false, true,
+         {QStringLiteral("B: no usable answer (ComErrTimeout1); the station may have taken the write. Nothing more was written.")},
+         QStringLiteral("Written and confirmed: A; without an answer, perhaps taken: B; not written: C. Not read back: the "
+                        "terminal does not answer. The fields keep what you entered; what the terminal holds now is known "
+                        "only once it is read again.")},
+        {"close not sent", {ComErrNo, ComErrNo, ComErrNo}, ComErrNotSent, false, true,
+         {QStringLiteral("Code word R31 = 0: not sent (ComErrNotSent); nothing reached the station; the code word may still be set.")},
+         QStringLiteral("Every register was written and confirmed. Not read back: the terminal does not answer. The fields "
+                        "show what was written and confirmed.")},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.what);
+        TransferOutcome out(9);
+        const char* names[] = {"A", "B", "C"};
+        for (size_t i = 0; i < c.parts.size(); ++i) {
+            const QString name = QLatin1String(names[i]);
+            if (out.ended())
+                out.notWritten(name, name);
+            else
+                out.part(name, name, c.parts[i]);
+        }
+        out.close(c.close);
+        EXPECT_EQ(out.endedByLoss(), c.endedByLoss);
+        ReadBack back;
+        back.asked = !out.endedByLoss();
+        EXPECT_EQ(back.asked, c.readBack);
+        EXPECT_EQ(out.lines(), c.lines);
+        EXPECT_EQ(out.summary(back), c.summary);
+        EXPECT_EQ(out.confirmed(QStringLiteral("A")), true);
+        EXPECT_EQ(out.confirmed(QStringLiteral("B")), c.parts[1] == ComErrNo);
+    }
 }
 
 } // namespace

@@ -28,7 +28,7 @@ public:
 
     int32_t VbRegSyncReadReq(int32_t p, int32_t t, int32_t f, int32_t n, int32_t* c) override
     {
-        if (const auto code = pass())
+        if (const auto code = pass(p, t))
             return *code;
         if (stalled())
             return ComErrTimeout1;
@@ -36,7 +36,7 @@ public:
     }
     int32_t VbRegSyncWriteReq(int32_t p, int32_t t, int32_t f, int32_t n, const int32_t* c) override
     {
-        if (const auto code = pass())
+        if (const auto code = pass(p, t))
             return *code;
         std::vector<int32_t> values(c, c + std::max(n, 0));
         if (hold(p, t, f, values))
@@ -46,7 +46,7 @@ public:
     }
     int32_t RegSyncReadReq(int32_t p, int32_t t, int32_t f, int32_t n, uint16_t* w) override
     {
-        if (const auto code = pass())
+        if (const auto code = pass(p, t))
             return *code;
         if (stalled())
             return ComErrTimeout1;
@@ -54,7 +54,7 @@ public:
     }
     int32_t RegSyncWriteReq(int32_t p, int32_t t, int32_t f, int32_t n, const uint16_t* w) override
     {
-        if (const auto code = pass())
+        if (const auto code = pass(p, t))
             return *code;
         std::vector<int32_t> values(w, w + std::max(n, 0));
         if (hold(p, t, f, values))
@@ -72,6 +72,14 @@ public:
     {
         std::lock_guard lock(m_mutex);
         m_shut = true;
+        m_only.reset();
+    }
+    // Shuts the gate for the requests to one table (or channel) of a position only.
+    void shutFor(int32_t position, int32_t table)
+    {
+        std::lock_guard lock(m_mutex);
+        m_shut = true;
+        m_only = std::pair{position, table};
     }
     // Opens the gate; the request waiting at it fails with code (0: it goes through).
     void open(int32_t failWaiting = 0)
@@ -116,10 +124,10 @@ public:
     }
 
 private:
-    std::optional<int32_t> pass()
+    std::optional<int32_t> pass(int32_t position, int32_t table)
     {
         std::unique_lock lock(m_mutex);
-        if (!m_shut)
+        if (!m_shut || (m_only && *m_only != std::pair{position, table}))
             return std::nullopt;
         ++m_waiting;
         m_changed.wait(lock, [this] { return !m_shut; });
@@ -152,6 +160,7 @@ private:
     std::mutex m_mutex;
     std::condition_variable m_changed;
     bool m_shut = false;
+    std::optional<std::pair<int32_t, int32_t>> m_only;   // the one table the gate is shut for
     int m_waiting = 0;
     int32_t m_fail = 0;
     bool m_stalled = false;

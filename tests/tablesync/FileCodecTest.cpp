@@ -97,7 +97,9 @@ TEST(RegisterDataFile, RefusesMalformedFilesWithTheirMessage)
 {
     const QString ok = device(QString());
     const Refused cases[] = {
-        {"not XML", QStringLiteral("<RegisterDataInfo"), QStringLiteral("Load of XML file failed.")},
+        // A file that does not parse says where and why, as the parser found it.
+        {"cut off", QStringLiteral("<RegisterDataInfo Version=\"1\">\n<Station>\n<Devices>\n<Device Name=\"d"),
+         QStringLiteral("Load of XML file failed.\nError parsing element attribute (line 4, column 15)")},
         {"no Devices", QStringLiteral("<RegisterDataInfo Version=\"1\"><Station/></RegisterDataInfo>"),
          QStringLiteral("Wrong file form")},
         {"no version", file(ok, QStringLiteral("<RegisterDataInfo>")),
@@ -128,13 +130,43 @@ TEST(RegisterDataFile, RefusesMalformedFilesWithTheirMessage)
          QStringLiteral("Scan of <Devices> failed\nPos 4 is given more than once")},
         {"129 tables", file(device(QStringLiteral("<Table Length=\"1\"/>").repeated(129))),
          QStringLiteral("Scan of <Devices> failed\nPos 0 holds more than 128 tables")},
+        // A register or a table given twice holds no one value: the later would be restored over
+        // the earlier without a word.
+        {"one register twice", file(device(QStringLiteral("<Table Length=\"64\"><Registers Offset=\"32\">4, 0, 0, 1000</Registers>"
+                                                          "<Registers Offset=\"35\">2222</Registers></Table>"))),
+         QStringLiteral("Scan of <Devices> failed\nScan <Registers> failed\nRegister 35 is given more than once")},
+        {"one table twice", file(device(QStringLiteral("<Table Number=\"1\"><Registers Offset=\"35\">1000</Registers></Table>"
+                                                       "<Table Number=\"2\"/><Table Number=\"1\"><Registers Offset=\"35\">2222"
+                                                       "</Registers></Table>"))),
+         QStringLiteral("Scan of <Devices> failed\nPos 0: table 1 is given more than once")},
+        // A number the writer never writes is refused by name: read up to its first character that
+        // is no digit, it would be another number (and the characters after it more numbers).
+        {"a hexadecimal value", file(device(QStringLiteral("<Table Length=\"64\"><Registers Offset=\"32\">4, 0, 0, 1000, 0x20, 5"
+                                                           "</Registers></Table>"))),
+         QStringLiteral("Scan of <Devices> failed\nScan <Registers> failed\nRegister 36: \"0x20\" is not a whole decimal number")},
+        {"a fraction", file(device(QStringLiteral("<Table Length=\"64\"><Registers Offset=\"35\">1000.5, 16383"
+                                                  "</Registers></Table>"))),
+         QStringLiteral("Scan of <Devices> failed\nScan <Registers> failed\nRegister 35: \"1000.5\" is not a whole decimal number")},
+        {"values without a comma", file(device(QStringLiteral("<Table><Registers Offset=\"0\">1, 2 3</Registers></Table>"))),
+         QStringLiteral("Scan of <Devices> failed\nScan <Registers> failed\nRegister 1: \"2 3\" is not a whole decimal number")},
+        {"a missing value", file(device(QStringLiteral("<Table><Registers Offset=\"0\">1,,2</Registers></Table>"))),
+         QStringLiteral("Scan of <Devices> failed\nScan <Registers> failed\nRegister 1: a value is missing between two commas")},
+        {"a length with a letter", file(device(QStringLiteral("<Table Length=\"12x\"/>"))),
+         QStringLiteral("Scan of <Devices> failed\nScan <Table> failed.\nTable length \"12x\" is not a whole number")},
+        {"a number with a fraction", file(device(QStringLiteral("<Table Number=\"1.5\"/>"))),
+         QStringLiteral("Scan of <Devices> failed\nScan <Table> failed.\nTable number \"1.5\" is not a whole number")},
+        {"a position with a letter", file(ok + device(QString(), QStringLiteral("4a"))),
+         QStringLiteral("Scan of <Devices> failed\nPos \"4a\" is not a whole number")},
+        {"a hexadecimal type", file(QStringLiteral("<Device Name=\"d\" Pos=\"0\" Type=\"0x10\"><Tables/></Device>")),
+         QStringLiteral("Scan of <Devices> failed\nType \"0x10\" is not a whole number")},
+        {"a text among the devices", file(ok + QStringLiteral("text")), QStringLiteral("Scan of <Devices> failed")},
     };
     for (const Refused& c : cases) {
         SavedStation s;
         s.devices.push_back(savedDevice(QStringLiteral("old"), 0, 1));
         const auto reading = RegisterDataFile::fromText(c.text, s, {});
         EXPECT_EQ(reading.outcome, RegisterDataFile::Outcome::Failed) << c.what;
-        EXPECT_EQ(reading.message, c.message) << c.what;
+        EXPECT_EQ(reading.message.toStdString(), c.message.toStdString()) << c.what;
         EXPECT_TRUE(s.devices.empty()) << c.what;
     }
 }
@@ -150,6 +182,9 @@ TEST(RegisterDataFile, ReadsValueTextsAsWritten)
         {QStringLiteral(" -1, 65535, -32768"), {{2, 65535}, {3, 65535}, {4, 0x8000}}},
         {QString(), {{2, -1}}},   // an empty text holds no value
         {QStringLiteral("7, "), {{2, 7}, {3, -1}}},
+        // White space of any kind around a value is none of it (a file indented by hand).
+        {QStringLiteral("\n\t1,\r\n\t2 ,\t3\n"), {{2, 1}, {3, 2}, {4, 3}, {5, -1}}},
+        {QStringLiteral("+4"), {{2, 4}}},
     };
     for (const Case& c : cases) {
         RegisterTable t = emptyTable();
@@ -179,12 +214,43 @@ TEST(RegisterDataFile, ReadsValueTextsAsWritten)
         EXPECT_TRUE(r.text.contains(QLatin1String(says)) && r.text.contains(QStringLiteral("(-32768..65535)")))
             << r.text.toStdString();
     }
+    // Attributes with white space around their numbers read as those numbers.
+    {
+        RegisterTable t = emptyTable();
+        tvk::xml::Document doc;
+        ASSERT_TRUE(doc.loadXML(QStringLiteral("<Table Length=\" 8\t\" Number=\"\n3 \"><Registers Offset=\" 2 \">9</Registers></Table>")));
+        ASSERT_TRUE(RegisterDataFile::readTable(doc.documentElement(), t).ok());
+        EXPECT_EQ(t.length, 8);
+        EXPECT_EQ(t.number, 3);
+        EXPECT_EQ(t.cells[2], (RegisterCell{9, 1}));
+    }
     RegisterTable t = emptyTable();
     tvk::xml::Document doc;
     ASSERT_TRUE(doc.loadXML(QStringLiteral("<Table/>")));
     ASSERT_TRUE(RegisterDataFile::readTable(doc.documentElement(), t).ok());
     EXPECT_EQ(t.length, 256);
     EXPECT_EQ(t.number, -1);
+}
+
+// A note written into a file by hand (a comment or a processing instruction) among its devices,
+// tables or registers holds nothing of the station: the file reads as it does without it.
+TEST(RegisterDataFile, CommentsAndProcessingInstructionsAmongTheElementsAreSkipped)
+{
+    const QString plain = RegisterDataFile::toText(station());
+    QString noted = plain;
+    noted.replace(QStringLiteral("<Devices>"), QStringLiteral("<Devices><!-- the demo station --><?editor keep?>"));
+    noted.replace(QStringLiteral("<Tables>"), QStringLiteral("<Tables><!-- its tables -->"));
+    noted.replace(QStringLiteral("<Registers "), QStringLiteral("<!-- a run --><?editor x?><Registers "));
+    noted.replace(QStringLiteral("</Device>"), QStringLiteral("</Device><!-- next -->"));
+    ASSERT_NE(noted.count(QStringLiteral("<!--")), 0);
+    SavedStation read;
+    SavedStation readNoted;
+    ASSERT_EQ(RegisterDataFile::fromText(plain, read, {}).outcome, RegisterDataFile::Outcome::Ok);
+    const auto reading = RegisterDataFile::fromText(noted, readNoted, {});
+    ASSERT_EQ(reading.outcome, RegisterDataFile::Outcome::Ok) << reading.message.toStdString();
+    EXPECT_TRUE(readNoted.sameDevices(read));
+    EXPECT_EQ(readNoted.deviceTypes, read.deviceTypes);
+    EXPECT_EQ(readNoted.couplerType, read.couplerType);
 }
 
 // A file without a coupler type takes the one the question gives (the online coupler's), so the

@@ -12,6 +12,8 @@
 #include <QProgressBar>
 #include <QPushButton>
 #include <QTreeWidget>
+#include <QApplication>
+#include <QTimer>
 
 #include "platform/forms/MsgBox.h"
 #include "platform/registry/RegAccess.h"
@@ -30,6 +32,7 @@
 #include "support/ModalWindow.h"
 #include "support/StationScan.h"
 #include "support/TempDir.h"
+#include "support/WindowLateness.h"
 
 namespace {
 
@@ -53,7 +56,7 @@ struct Shown {
     QString button;
     QString log;
     bool closeRefused = false;
-    QByteArray file;   // the chosen file's bytes at that moment
+    QByteArray file;   // the chosen file's bytes at that moment (a file over a megabyte: empty)
     bool closeFocused = false;   // the window active with the focus and its mark on Close (Enter or Space closes it)
     int barValue = 0;
     int barMaximum = 0;
@@ -84,12 +87,15 @@ protected:
             // TARVIK_SCREENSHOT_DIR: each progress window as it waits for Close, to look at.
             if (const QString pictures = qEnvironmentVariable("TARVIK_SCREENSHOT_DIR"); !pictures.isEmpty())
                 window.grab().save(QDir(pictures).filePath(QStringLiteral("tablesync-progress-%1.png").arg(++m_progressShots)));
+            // What the file holds as the window waits; a file of megabytes is not read here, on the
+            // window's thread, where a test of the window's lateness would count the test's own reading.
             QFile saved(m_file);
+            const bool small = saved.size() <= 1024 * 1024;
             const bool focused = QTest::qWaitFor([&window] { return window.isActiveWindow() && window.closeButton()->hasFocus(); }, static_cast<int>(1000 * tvk::test::kTimeAllowance))
                 && window.testAttribute(Qt::WA_KeyboardFocusChange);
             shown.push_back(Shown{window.windowTitle(), window.closeButton()->text(), window.logText(),
                                   m_host && !m_host->close(),
-                                  saved.open(QIODevice::ReadOnly) ? saved.readAll() : QByteArray(), focused,
+                                  small && saved.open(QIODevice::ReadOnly) ? saved.readAll() : QByteArray(), focused,
                                   window.bar()->value(), window.bar()->maximum()});
             // Enter closes it, as the user presses it.
             QSignalSpy pressed(window.closeButton(), &QPushButton::clicked);
@@ -656,6 +662,84 @@ TEST_F(TableSyncTest, ARestoreWithoutAFileCloses)
         cancelFile = c.cancel;
         EXPECT_EQ(open(station(), 2)->closeRequested(), c.closes);
     }
+}
+
+// A restore of a file whose values the writer never writes ("0x20" among decimal ones, "1000.5")
+// read them a character at a time, so that every register after them took its neighbour's value and
+// the read-back agreed. Such a file is refused with a box that names the value; nothing is written.
+TEST_F(TableSyncTest, ARestoreOfAValueTheFileCannotHoldWritesNothingAndNamesIt)
+{
+    forms::ScopedMsgBoxAnswer boxes;
+    open(station(), 1);
+    const QString good = savedText();
+    const QString registers = QStringLiteral("<Registers Offset=\"32\">");
+    const qsizetype at = good.indexOf(registers);
+    ASSERT_GE(at, 0) << good.left(400).toStdString();
+    for (const char* odd : {"0x20", "1000.5"}) {
+        SCOPED_TRACE(odd);
+        writeSaved(good.left(at + registers.size()) + QLatin1String(odd) + QStringLiteral(", ")
+                   + good.mid(at + registers.size()));
+        auto target = station();
+        target->clearCalls();
+        EXPECT_TRUE(open(target, 2)->closeRequested());
+        for (const auto& call : target->calls())
+            EXPECT_FALSE(call.method.contains(QStringLiteral("Write"))) << call.method.toStdString();
+        ASSERT_FALSE(boxes.texts().isEmpty());
+        EXPECT_TRUE(boxes.texts().last().contains(QStringLiteral("Register 32: \"%1\" is not a whole decimal number").arg(QLatin1String(odd))))
+            << boxes.texts().last().toStdString();
+    }
+}
+
+// Restore station-settings read and parsed its file on the window's thread (96 MB: 5.1 s). The file
+// is read beside the window with its progress shown: the window answers while a file of n and of 4n
+// MB is read (its notes here: comments among the devices), a close meanwhile is refused as during
+// any flow, and the restore goes on with what was read.
+TEST_F(TableSyncTest, ALargeFileIsReadBesideTheWindowWithItsProgressShown)
+{
+    forms::ScopedMsgBoxAnswer boxes;
+    open(station(), 1);
+    const QString good = savedText();
+    const QString devices = QStringLiteral("<Devices>");
+    ASSERT_GE(good.indexOf(devices), 0);
+    const QByteArray note = "<!-- a note of the station's commissioning -->\n";
+    for (const int megabytes : {8, 32}) {
+        SCOPED_TRACE(megabytes);
+        QByteArray text = good.toUtf8();
+        text.insert(text.indexOf("<Devices>") + 9, note.repeated(megabytes * 1024 * 1024 / note.size()));
+        {
+            QFile f(m_file);
+            ASSERT_TRUE(f.open(QIODevice::WriteOnly | QIODevice::Truncate));
+            f.write(text);
+        }
+        shown.clear();
+        bool progressShown = false;
+        bool closeRefused = false;
+        QTimer watch;
+        watch.setInterval(5);
+        QObject::connect(&watch, &QTimer::timeout, [&] {
+            for (QWidget* w : QApplication::topLevelWidgets()) {
+                if (w->objectName() == QLatin1String("dlgReadProgress") && w->isVisible() && !progressShown) {
+                    progressShown = true;
+                    closeRefused = m_host && !m_host->close();
+                }
+            }
+        });
+        watch.start();
+        auto dev = station();
+        test::WindowLateness lateness;
+        TableSync* view = open(dev, 2);
+        test::expectWindowAnswered(lateness, "while the file was read and restored");
+        watch.stop();
+        // A reading that takes longer than a moment shows its progress (the smaller may not).
+        if (megabytes == 32) {
+            EXPECT_TRUE(progressShown) << "the reading shows its progress";
+            EXPECT_TRUE(closeRefused) << "the host closed while the file was read";
+        }
+        EXPECT_FALSE(view->closeRequested());
+        ASSERT_EQ(shown.size(), 1u) << "the restore went on";
+        EXPECT_EQ(view->saved().station.devices.size(), size_t(good.count(QStringLiteral("<Device "))));
+    }
+    EXPECT_TRUE(boxes.texts().isEmpty()) << boxes.texts().join(u'|').toStdString();
 }
 
 // The headings of the restore's closing lists in the log speak the interface's language: a coupler

@@ -353,6 +353,47 @@ TEST_F(GatewayView, AValueBeyondTheRegisterIsRefusedAndNeverWrittenCut)
     EXPECT_EQ(text("gridHex_4"), "0x01C6");
 }
 
+// An emptied cell stands for what the last read showed in its row, not for a number typed into the
+// row since (it showed that number again, and Write wrote it), nor for a row of another page read
+// before: in a page not read it stays blank.
+TEST_F(GatewayView, AnEmptiedCellStandsForWhatTheLastReadShowed)
+{
+    openGateway();
+    readPage("45");
+    for (const char* emptied : {"gridUint_3", "gridHex_3", "gridBin_3"}) {
+        SCOPED_TRACE(emptied);
+        setText("gridUint_3", QStringLiteral("4464"));
+        leaveCell(QStringLiteral("gridUint_3"));
+        ASSERT_EQ(text("gridHex_3"), "0x1170");
+        setText(QLatin1String(emptied), QString());
+        forms::ScopedMsgBoxAnswer answers;
+        leaveCell(QLatin1String(emptied));
+        EXPECT_TRUE(answers.messages().isEmpty());
+        EXPECT_EQ(text("gridUint_3"), "453");
+        EXPECT_EQ(text("gridHex_3"), "0x01C5");
+    }
+    m_dev->clearCalls();
+    click("cmdWrite");
+    EXPECT_EQ(lastWindowWrite(32).at(3), 453);
+    EXPECT_EQ(reg(1, 0, 35), 453);
+
+    // Page 46 not read: its rows stay blank, emptied or not.
+    sim::SimDeviceObj::Failure lost;
+    lost.method = QStringLiteral("VbRegSyncReadReq");
+    lost.first = 32;
+    lost.answerLost = true;
+    m_dev->addFailure(lost);
+    {
+        forms::ScopedMsgBoxAnswer answers;
+        readPage("46");
+    }
+    ASSERT_EQ(text("gridUint_3"), QString());
+    setText("gridHex_3", QStringLiteral("  "));
+    leaveCell(QStringLiteral("gridHex_3"));
+    for (const char* column : {"gridHex_3", "gridUint_3", "gridBin_3"})
+        EXPECT_EQ(text(QLatin1String(column)), QString()) << column;
+}
+
 TEST_F(GatewayView, APageThatNeverBecomesReadyIsNeitherReadNorWritten)
 {
     openGateway(QStringLiteral("<Option name=\"neverReady\" value=\"on\"/>"));

@@ -134,7 +134,9 @@ TEST_F(OpeningLoss, ApplyReadsThePageAgainAndShowsWhatTheTerminalHolds)
         }
         EXPECT_TRUE(writes().empty());
         EXPECT_TRUE(frame0()->isEnabled());
-        EXPECT_FALSE(ctl(QStringLiteral("lblDeviceState"))->isVisible());
+        // No read problem is told; a code the view has no entry for is (the QT6551's baud rate 8).
+        for (const QString& part : text(QStringLiteral("lblDeviceState")).split(QStringLiteral("; "), Qt::SkipEmptyParts))
+            EXPECT_TRUE(part.contains(QStringLiteral("kennt diese Ansicht nicht"))) << part.toStdString();
         if (v.field)
             EXPECT_EQ(text(QLatin1String(v.field)), QLatin1String(v.shown));
         for (const auto& [r, value] : v.held)

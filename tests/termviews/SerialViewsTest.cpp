@@ -60,16 +60,16 @@ protected:
 TEST_F(SerialViews, RS232ViewByOrderNumber)
 {
     run({
-        {"basic: a code without option stays", "TvkTerm.clsQT6551", "QT6551-0005", {0x0008, 0x0016, 0, 0x0100, 0},
-         {"optBaud_5", "opt6551Frame_2", "opt6551Frame_10", "opt6551Frame_7"}, {}, {0x0008, 0x0016, 0, 0x0100, 0}},
+        {"basic: a code without option ticks none and stays", "TvkTerm.clsQT6551", "QT6551-0005", {0x0008, 0x0016, 0, 0x0100, 0},
+         {"opt6551Frame_10", "opt6551Frame_7"}, {}, {0x0008, 0x0016, 0, 0x0100, 0}},
         {"basic: choosing 9600 and 8N1 writes their codes", "TvkTerm.clsQT6551", "QT6551-0005",
          {0x0008, 0x0016, 0, 0x0100, 0}, {}, {"optBaud_5", "opt6551Frame_2", "opt6551Frame_7"},
          {0x000E, 0x0013, 0, 0x0103, 0}},
         {"basic: two stop bits and features", "TvkTerm.clsQT6551", "QT6551-0005", {0x0007, 0x0009, 0x0041, 0x0005, 0},
          {"optBaud_6", "opt6551Frame_0", "opt6551Frame_11", "opt6551Frame_9", "chkFeature_0", "chkFeature_5"},
          {"opt6551Frame_10", "chkFeature_4"}, {0x0007, 0x0001, 0x0051, 0x0005, 0}},
-        {"extended: code 11 shown as 9600 and kept", "TvkTerm.clsQT6551", "QT6551-0122", {0x000B, 3, 0, 3, 0},
-         {"optBaud_5"}, {}, {0x000B, 3, 0, 3, 0}},
+        {"extended: code 11 ticks no baud rate and is kept", "TvkTerm.clsQT6551", "QT6551-0122", {0x000B, 3, 0, 3, 0},
+         {}, {}, {0x000B, 3, 0, 3, 0}},
         {"extended: code 11, 9600 chosen", "TvkTerm.clsQT6551", "QT6551-0122", {0x000B, 3, 0, 3, 0}, {},
          {"optBaud_5"}, {0x0006, 3, 0, 3, 0}},
         {"extended: 38400 baud", "TvkTerm.clsQT6551", "QT6551-0122", {0x0008, 3, 0, 3, 0}, {"optBaud_7"}, {},
@@ -96,8 +96,8 @@ TEST_F(SerialViews, RS232ViewByOrderNumber)
 TEST_F(SerialViews, TtyAndRs485Views)
 {
     run({
-        {"code 0 shown as 9600, kept", "TvkTerm.clsQT6581", "QT6581-0000", {0, 0x0008, 0, 0x0100, 0},
-         {"optBaud_5", "opt6551Frame_2", "opt6551Frame_11", "opt6551Frame_7"}, {}, {0, 0x0008, 0, 0x0100, 0}},
+        {"code 0 ticks no baud rate, kept", "TvkTerm.clsQT6581", "QT6581-0000", {0, 0x0008, 0, 0x0100, 0},
+         {"opt6551Frame_11", "opt6551Frame_7"}, {}, {0, 0x0008, 0, 0x0100, 0}},
         {"bits 0 and 5 without box stay", "TvkTerm.clsQT6581", "QT6581-0000", {6, 3, 0x0021, 3, 0}, {},
          {"chkFeature_1"}, {6, 3, 0x0023, 3, 0}},
         {"FIFO box is bit 6", "TvkTerm.clsQT6581", "QT6581-0000", {6, 3, 0x0040, 3, 0}, {"chkFeature_5"},
@@ -132,7 +132,7 @@ TEST_F(SerialViews, LengthCoupledWithTheExtendedInterface)
          {}, {0x0F02, 3, 0x0020, 3, 0}},
         {"the variant 0100 writes the user's choice", "TvkTerm.clsQT6591", "QT6521-0100", {6, 3, 0x0080, 22, 0}, {},
          {"optBaud_0", "chkFeature_2"}, {1, 3, 0x0084, 22, 0}},
-        {"RS485: codes below 4800 stay", "TvkTerm.clsQT6521", "QT6521-0000", {2, 3, 0, 3, 77}, {"optBaud_5"}, {},
+        {"RS485: codes below 4800 stay", "TvkTerm.clsQT6521", "QT6521-0000", {2, 3, 0, 3, 77}, {}, {},
          {2, 3, 0, 3, 77}},
         {"RS485: 9600 chosen", "TvkTerm.clsQT6521", "QT6521-0000", {2, 3, 0, 3, 77}, {}, {"optBaud_5"},
          {6, 3, 0, 3, 77}},

@@ -106,9 +106,9 @@ TEST_F(SpecialViews, BaudRateCodes)
         const char* click;
         uint16_t written;
     } cases[] = {
-        {0x0010, "optBaud_5", nullptr, 0x0010},     // code 0: shown as 9600, kept
-        {0x0010, "optBaud_5", "optBaud_5", 0x0016},
-        {0x00F9, "optBaud_5", nullptr, 0x00F9},     // code 9
+        {0x0010, nullptr, nullptr, 0x0010},     // code 0: no rate ticked, kept
+        {0x0010, nullptr, "optBaud_5", 0x0016},
+        {0x00F9, nullptr, nullptr, 0x00F9},     // code 9
         {0x00F3, "optBaud_2", "optBaud_0", 0x00F1},
         {0x0005, "optBaud_4", nullptr, 0x0005},
     };
@@ -116,7 +116,8 @@ TEST_F(SpecialViews, BaudRateCodes)
         SCOPED_TRACE(c.read);
         poke(1, 0, 32, c.read);
         open({kBaud, 1, 0});
-        EXPECT_TRUE(ticked(QLatin1String(c.shown)));
+        if (c.shown)
+            EXPECT_TRUE(ticked(QLatin1String(c.shown)));
         if (c.click)
             click(QLatin1String(c.click));
         apply();

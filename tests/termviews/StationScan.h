@@ -176,7 +176,7 @@ inline std::set<QString> openEveryTerminalViewAndWrite(const QString& stationFil
             auto* pos = view->findChild<QLabel*>(QStringLiteral("lblValuePos"));
             EXPECT_TRUE(pos && pos->text() == QString::number(position));
             auto* state = view->findChild<QLabel*>(QStringLiteral("lblDeviceState"));
-            EXPECT_TRUE(state && state->isHidden());
+            EXPECT_TRUE(state && state->isHidden()) << (state ? state->text().toStdString() : std::string());
 
             const std::vector<uint16_t> before = userRegisters(position, channel);
             EXPECT_TRUE(makeUserChange(view));

@@ -304,6 +304,53 @@ TEST_F(TermViewBase, NoWindowIsWrittenBehindACodeWordNotTaken)
     }
 }
 
+// Apply for all channels tells each channel's own outcome: the window written, or not and why. Where
+// every window was written (only a closing code word failed) what was typed is not said to stay
+// for the next Apply: the read-back shows what the terminal holds.
+TEST_F(TermViewBase, ApplyForAllChannelsTellsEachChannelsOutcome)
+{
+    const struct {
+        const char* what;
+        int channel;             // whose write fails
+        int first;               // the failing write: 32 the window, 31 a code word (the closing one)
+        int after;               // matching writes that pass first
+        const char* told[3];     // lines of the box, in this order
+        bool typedStays;
+    } cases[] = {
+        {"channel 2's window refused", 1, 32, 0,
+         {"Kanal 1: R32..R37 geschrieben", "Kanal 2: R32..R37", nullptr}, true},
+        {"channel 1's closing code word refused", 0, 31, 1,
+         {"Kanal 1: R32..R37 geschrieben", "Kanal 1: R31", "Kanal 2: R32..R37 geschrieben"}, false},
+    };
+    for (const auto& c : cases) {
+        SCOPED_TRACE(c.what);
+        station(kPwmTerminal);
+        open({kPwm, 1, 0});
+        ctl<QCheckBox>("chkAllChannels")->setChecked(true);
+        setText("editReg35", "1200");
+        sim::SimDeviceObj::Failure f{QStringLiteral("VbRegSyncWriteReq"), -1, c.channel, c.first, 1, false, ComErrRegResponse};
+        f.after = c.after;
+        m_dev->addFailure(f);
+        forms::ScopedMsgBoxAnswer answers;
+        apply();
+        ASSERT_EQ(answers.messages().size(), 1);
+        const QStringList lines = answers.messages().front().text.split(u'\n');
+        int at = -1;
+        for (const char* t : c.told) {
+            if (!t)
+                continue;
+            const auto next = std::find_if(lines.begin() + (at + 1), lines.end(),
+                                           [t](const QString& l) { return l.startsWith(QString::fromUtf8(t)); });
+            ASSERT_NE(next, lines.end()) << t << " in " << answers.messages().front().text.toStdString();
+            at = static_cast<int>(next - lines.begin());
+        }
+        EXPECT_EQ(answers.messages().front().text.contains(QStringLiteral("bleibt in seinem Feld")), c.typedStays)
+            << answers.messages().front().text.toStdString();
+        EXPECT_EQ(reg(1, 0, 35), 1200);
+        EXPECT_EQ(reg(1, 1, 35), c.first == 32 ? 1000 : 1200);
+    }
+}
+
 // A write whose answer is lost is not called "not written": the terminal may hold the new value,
 // and the read-back after Apply shows what it holds.
 TEST_F(TermViewBase, AWriteWithoutAnswerIsNotCalledNotWritten)

@@ -65,8 +65,8 @@ TEST_F(TerminalViews, PwmFeatureRegister)
     runFeatureCases(QStringLiteral("TvkTerm.clsQT2752"), QStringLiteral("<Terminal type=\"2752\" firmware=\"1A\"/>"), 32, 3,
                     {
                         {"watchdog and scaling, Frq-Cnt-PWM", 0x6005, {0, 2}, "optFeature_2", {}, 0x6005},
-                        {"a mode without option stays", 0x4000, {}, "optFeature_0", {}, 0x4000},
-                        {"choosing the shown option writes it", 0x4000, {}, "optFeature_0", {"optFeature_0"}, 0x0000},
+                        {"a mode without option ticks none and stays", 0x4000, {}, nullptr, {}, 0x4000},
+                        {"choosing the first option writes it", 0x4000, {}, nullptr, {"optFeature_0"}, 0x0000},
                         {"another mode", 0x6005, {0, 2}, "optFeature_2", {"optFeature_4"}, 0xE005},
                         {"bits without control go back as read", 0x1FF8, {}, "optFeature_0", {"chkFeature_2"}, 0x1FFC},
                     });
@@ -217,8 +217,8 @@ TEST_F(TerminalViews, EncoderFeatureRegister)
     runFeatureCases(QStringLiteral("TvkTerm.clsQT5851"), QStringLiteral("<Terminal type=\"5851\" firmware=\"1A\"/>"), 32, 3,
                     {
                         {"all boxes, 1-fold", 0x8412, {0, 1, 2}, "optFeature_1", {}, 0x8412},
-                        {"an evaluation without option stays", 0x0C01, {}, "optFeature_0", {}, 0x0C01},
-                        {"choosing 2-fold replaces it", 0x0C01, {}, "optFeature_0", {"optFeature_2"}, 0x0801},
+                        {"an evaluation without option ticks none and stays", 0x0C01, {}, nullptr, {}, 0x0C01},
+                        {"choosing 2-fold replaces it", 0x0C01, {}, nullptr, {"optFeature_2"}, 0x0801},
                         {"bits without control survive", 0x1001, {}, "optFeature_0", {"chkFeature_1"}, 0x1011},
                         {"unticking clears the bit", 0x8000, {2}, "optFeature_0", {"chkFeature_2"}, 0x0000},
                     });
@@ -250,8 +250,8 @@ TEST_F(PulseTrainView, FeatureRegisterAndOutputPattern)
                         {"bit 15 in box 9, bit 9 in box 10", 0x8200, {2, 9, 10}, "optFeature_0", {}, 0x8200},
                         {"bit 10 selects set counter", 0x0404, {}, "optFeature_1", {"optFeature_0"}, 0x0004},
                         {"pulse direction", 0x2000, {2}, "optOpMode_1", {"optOpMode_2"}, 0x4000},
-                        {"mode 3 is shown as mode 0 and stays", 0x6000, {2}, "optOpMode_0", {}, 0x6000},
-                        {"choosing frequency modulation writes mode 0", 0x6000, {2}, "optOpMode_0", {"optOpMode_0"}, 0x0000},
+                        {"mode 3 ticks no mode and stays", 0x6000, {2}, nullptr, {}, 0x6000},
+                        {"choosing frequency modulation writes mode 0", 0x6000, {2}, nullptr, {"optOpMode_0"}, 0x0000},
                         {"bits 11 and 12 go back as read", 0x1804, {}, "optOpMode_0", {"chkFeature_0"}, 0x1805},
                     });
 }
@@ -455,9 +455,9 @@ TEST_F(TerminalViews, SsiFeatureRegisterAndBaudRate)
         uint16_t w32, w33;
     } cases[] = {
         {"125 kHz, then 1 MHz chosen", 0x0000, 0x1203, {}, "optBaud_2", {"optBaud_0"}, 0x0000, 0x1201},
-        {"code 0 shows 71 kHz and stays", 0x0000, 0x0000, {}, "optBaud_5", {}, 0x0000, 0x0000},
-        {"code 8 stays, high byte kept", 0x0000, 0x3408, {}, "optBaud_5", {}, 0x0000, 0x3408},
-        {"choosing 71 kHz writes code 6", 0x0000, 0x0008, {}, "optBaud_5", {"optBaud_5"}, 0x0000, 0x0006},
+        {"code 0 ticks no rate and stays", 0x0000, 0x0000, {}, nullptr, {}, 0x0000, 0x0000},
+        {"code 8 stays, high byte kept", 0x0000, 0x3408, {}, nullptr, {}, 0x0000, 0x3408},
+        {"choosing 71 kHz writes code 6", 0x0000, 0x0008, {}, nullptr, {"optBaud_5"}, 0x0000, 0x0006},
         {"bits 5 to 15 keep their value", 0xFFE0, 0x0001, {}, "optBaud_0", {"chkFeature_2"}, 0xFFE4, 0x0001},
         {"all five bits", 0x001F, 0x0007, {0, 1, 2, 3, 4}, "optBaud_6", {"chkFeature_0"}, 0x001E, 0x0007},
     };
@@ -468,7 +468,11 @@ TEST_F(TerminalViews, SsiFeatureRegisterAndBaudRate)
         open({QStringLiteral("TvkTerm.clsQT5551"), 1, 0});
         for (int k = 0; k < 5; ++k)
             EXPECT_EQ(ticked(QStringLiteral("chkFeature_%1").arg(k)), std::count(c.ticked.begin(), c.ticked.end(), k) == 1);
-        EXPECT_TRUE(ticked(QLatin1String(c.shown)));
+        if (c.shown)
+            EXPECT_TRUE(ticked(QLatin1String(c.shown)));
+        else
+            for (int k = 0; k < 7; ++k)
+                EXPECT_FALSE(ticked(QStringLiteral("optBaud_%1").arg(k))) << "a code without option ticks none";
         for (const char* name : c.clicks)
             click(QLatin1String(name));
         apply();

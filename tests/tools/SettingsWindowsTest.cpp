@@ -417,6 +417,30 @@ TEST_F(LocalUserSettings, TheReportBoxTellsAFailureAsTheWindowDoes)
     app::globals().gtxtLogBox = nullptr;
 }
 
+// A failed read names the button that writes nothing as the window shows it: "OK" in English.
+TEST_F(LocalUserSettings, AFailedReadNamesTheButtonAsItIsCaptioned)
+{
+    const struct {
+        int languageId;
+        const char* said;
+    } cases[] = {{7, "\"Übernehmen\" schreibt nichts"}, {9, "\"OK\" writes nothing"}};
+    for (const auto& c : cases) {
+        SCOPED_TRACE(c.languageId);
+        LanguageHelper().SetThreadLanguage(c.languageId, 1);
+        for (int window = 0; window < 2; ++window) {
+            SCOPED_TRACE(window);
+            m_dev->failNext(QStringLiteral("VbRegSyncReadReq"), ComErrTimeout1);
+            if (window == 0)
+                open<tools::frmCommonLocalUserSetting>(couplerNode());
+            else
+                open<tools::frmCommonSetting>(couplerNode());
+            const QString state = control<QLabel>(QStringLiteral("lblState"))->text();
+            EXPECT_TRUE(state.contains(QString::fromUtf8(c.said))) << state.toStdString();
+            EXPECT_FALSE(state.contains(QStringLiteral("Apply"))) << state.toStdString();
+        }
+    }
+}
+
 TEST_F(LocalUserSettings, EnglishButtons)
 {
     LanguageHelper().SetThreadLanguage(9, 1);

@@ -62,14 +62,18 @@ QStringList StationLog::writesSince(qint64 mark) const
     return out;
 }
 
-void StationLog::settle(int quietMs, int maxMs) const
+bool StationLog::settle(int quietMs, int maxMs, const std::function<bool()>& idle) const
 {
     QElapsedTimer all;
     all.start();
     qint64 size = mark();
     QElapsedTimer quiet;
     quiet.start();
-    while (quiet.elapsed() < quietMs && all.elapsed() < maxMs) {
+    for (;;) {
+        if (quiet.elapsed() >= quietMs && (!idle || idle()))
+            return true;
+        if (all.elapsed() >= maxMs)
+            return false;
         QTest::qWait(10);
         const qint64 now = mark();
         if (now != size) {
@@ -77,6 +81,20 @@ void StationLog::settle(int quietMs, int maxMs) const
             quiet.restart();
         }
     }
+}
+
+std::vector<StationLog::Read> StationLog::readsSince(qint64 mark) const
+{
+    // "serial: read pos 2 channel 0 R32 count 16 -> ComErrNo", "serial: telegram read pos 0 table 110 R0 ..."
+    static const QRegularExpression read(
+        QStringLiteral(R"(^\w+: (?:telegram )?read pos (\d+) (?:table|channel) (\d+) R(\d+) count (\d+) -> ComErrNo$)"));
+    std::vector<Read> out;
+    for (const QString& request : since(mark)) {
+        const QRegularExpressionMatch m = read.match(request);
+        if (m.hasMatch())
+            out.push_back({m.captured(1).toInt(), m.captured(2).toInt(), m.captured(3).toInt(), m.captured(4).toInt()});
+    }
+    return out;
 }
 
 bool StationLog::isWrite(const QString& request)

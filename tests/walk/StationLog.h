@@ -2,6 +2,8 @@
 // The simulated station's request log as the walk over every view reads it (tarvik-sim --log FILE
 // --log-values): the requests since a mark, the writes among them, and the writes the README lets a
 // live view make as it closes.
+#include <functional>
+#include <vector>
 #include <QString>
 #include <QStringList>
 
@@ -18,9 +20,20 @@ public:
     QStringList since(qint64 mark) const;
     // The writes logged since a mark.
     QStringList writesSince(qint64 mark) const;
-    // Waits until the log has not grown for quietMs (what the station's queue still sends after a
-    // window closed has reached the station), at most maxMs.
-    void settle(int quietMs, int maxMs) const;
+    // Waits until the log has not grown for quietMs and idle() holds then (the program's queues of
+    // transfers are empty: a write queued behind a request the station has not answered yet comes
+    // after any quiet spell), at most maxMs. False when the time was up first.
+    bool settle(int quietMs, int maxMs, const std::function<bool()>& idle = {}) const;
+
+    // A register read the station answered: where, from which register, how many.
+    struct Read {
+        int position = 0;
+        int table = 0;   // the table, or a terminal's channel
+        int first = 0;
+        int count = 0;
+    };
+    // The register reads logged since a mark that the station answered.
+    std::vector<Read> readsSince(qint64 mark) const;
 
     // A request that writes: registers, or a device-access service of the station (not the bytes of
     // a raw link, nor a service request of the command table that only reads, docs/devcom-protocol.md).

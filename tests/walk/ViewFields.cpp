@@ -3,6 +3,7 @@
 #include <QAbstractItemView>
 #include <QAbstractSlider>
 #include <QAbstractSpinBox>
+#include <QAbstractButton>
 #include <QApplication>
 #include <QCheckBox>
 #include <QComboBox>
@@ -16,10 +17,12 @@
 #include <QScrollBar>
 #include <QSpinBox>
 #include <QStackedWidget>
+#include <QTabBar>
 #include <QTabWidget>
 #include <QTest>
 #include <QTextEdit>
 
+#include "platform/forms/SpinButton.h"
 #include "viewkit/TypedEntries.h"
 
 namespace tvk::test::walk {
@@ -91,15 +94,6 @@ QWidget* openEditor(const Field& field)
     if (!focus || !field.widget || !field.widget->isAncestorOf(focus))
         return nullptr;
     return cellEditorOf(focus) ? focus : nullptr;
-}
-
-// The tab pages that hold w brought to the front, as the user brings up the page of a field.
-void bringForward(QWidget* w)
-{
-    for (QWidget* p = w; p && p->parentWidget(); p = p->parentWidget()) {
-        if (auto* tabs = qobject_cast<QTabWidget*>(p->parentWidget()->parentWidget()); tabs && tabs->indexOf(p) >= 0)
-            tabs->setCurrentWidget(p);
-    }
 }
 
 // The cell's editor, opened when it is not (its page brought forward; the editor takes the focus).
@@ -193,7 +187,51 @@ QString shape(const QString& text)
     return out;
 }
 
+// A part of a control of Qt's own (a tab bar's scroll arrows, a grid's corner button, a box's) or
+// the arrows of a spin button beside its field, which step the field's value.
+bool partOfQtControl(const QWidget* w, const QWidget* view)
+{
+    if (w->objectName().startsWith(QLatin1String("qt_")) || partOfBox(w, view))
+        return true;
+    for (const QWidget* p = w->parentWidget(); p && p != view; p = p->parentWidget()) {
+        if (qobject_cast<const QTabBar*>(p) || qobject_cast<const QAbstractItemView*>(p) || qobject_cast<const forms::SpinButton*>(p))
+            return true;
+    }
+    return false;
+}
+
 } // namespace
+
+void bringForward(QWidget* w)
+{
+    for (QWidget* p = w; p && p->parentWidget(); p = p->parentWidget()) {
+        if (auto* tabs = qobject_cast<QTabWidget*>(p->parentWidget()->parentWidget()); tabs && tabs->indexOf(p) >= 0)
+            tabs->setCurrentWidget(p);
+    }
+}
+
+std::vector<Button> commandButtons(QWidget* view)
+{
+    std::vector<Button> out;
+    Names names;
+    for (QAbstractButton* b : view->findChildren<QAbstractButton*>()) {
+        if (qobject_cast<QCheckBox*>(b) || qobject_cast<QRadioButton*>(b) || partOfQtControl(b, view))
+            continue;
+        const QString name = names.unique(controlName(b, view));
+        if (b->isEnabled() && shownOnPage(b, view))
+            out.push_back({b, name});
+    }
+    return out;
+}
+
+QAbstractButton* commandButton(QWidget* view, const QString& name)
+{
+    for (const Button& b : commandButtons(view)) {
+        if (b.name == name)
+            return b.widget;
+    }
+    return nullptr;
+}
 
 bool showsNumber(const QString& text)
 {

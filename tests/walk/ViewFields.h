@@ -11,6 +11,8 @@
 #include <QStringList>
 #include <QWidget>
 
+class QAbstractButton;
+
 namespace tvk::test::walk {
 
 struct Field {
@@ -47,6 +49,21 @@ QString typeOver(const Field& field, const QString& text);
 // Types a differing text: the first of a few candidates that the field takes as typed. The text
 // typed, or an empty text when the field took none.
 QString typeDiffering(const Field& field);
+
+// A command button of a view: a push or tool button (not a check box or an option, which show a
+// value), by where it lies in the view ("fraSlots/cmdSetActive").
+struct Button {
+    QPointer<QAbstractButton> widget;
+    QString name;
+};
+
+// The command buttons of the view the user can press now: enabled and shown (on a tab page that is
+// not in front as well), but for the parts of Qt's own controls (a tab bar's arrows, a grid's corner).
+std::vector<Button> commandButtons(QWidget* view);
+// The button of that name, or null.
+QAbstractButton* commandButton(QWidget* view, const QString& name);
+// The tab pages that hold the widget brought to the front, as the user brings up the page of a control.
+void bringForward(QWidget* w);
 
 // Gives the field the focus (a cell: its open editor), as where the user typed last.
 void focusOn(const Field& field);

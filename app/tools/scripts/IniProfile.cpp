@@ -1,5 +1,8 @@
 #include "app/tools/scripts/IniProfile.h"
 
+#include <optional>
+
+#include <QByteArrayView>
 #include <QStringDecoder>
 
 #include "platform/files/BoundedRead.h"
@@ -20,6 +23,60 @@ QStringView trimmedView(QStringView s)
     return s.sliced(b, e - b);
 }
 
+// The text of a script file's bytes, or what keeps them from being one (see fromFile).
+std::optional<QString> decodedText(const QByteArray& bytes, QString* problem)
+{
+    const auto refuse = [problem](const QString& why) -> std::optional<QString> {
+        if (problem)
+            *problem = why;
+        return std::nullopt;
+    };
+    const auto begins = [&bytes](const char* mark, qsizetype n) { return bytes.startsWith(QByteArrayView(mark, n)); };
+    if (begins("\xFF\xFE\x00\x00", 4) || begins("\x00\x00\xFE\xFF", 4))
+        return refuse(QStringLiteral("is UTF-32 text; a script is read as UTF-8, UTF-16 or Latin-1"));
+    const bool little = begins("\xFF\xFE", 2);
+    if (little || begins("\xFE\xFF", 2)) {
+        // UTF-16 as its byte order mark says, every unit checked: one that is half of a pair stands
+        // beside its other half.
+        const qsizetype units = (bytes.size() - 2) / 2;
+        if (bytes.size() % 2 != 0)
+            return refuse(QStringLiteral("is UTF-16 text (by its byte order mark) that ends in half a character"));
+        QString text(units, Qt::Uninitialized);
+        const auto* in = reinterpret_cast<const uchar*>(bytes.constData()) + 2;
+        for (qsizetype i = 0; i < units; ++i) {
+            const uchar a = in[2 * i];
+            const uchar b = in[2 * i + 1];
+            text[i] = QChar(little ? char16_t(a | (b << 8)) : char16_t((a << 8) | b));
+        }
+        for (qsizetype i = 0; i < units; ++i) {
+            const QChar c = text[i];
+            const bool paired = c.isHighSurrogate() ? i + 1 < units && text[i + 1].isLowSurrogate() : !c.isLowSurrogate();
+            if (!paired)
+                return refuse(QStringLiteral("is UTF-16 text (by its byte order mark) that holds half a character at byte %1")
+                                  .arg(2 + 2 * i));
+            if (c.isHighSurrogate())
+                ++i;
+        }
+        return text;
+    }
+    QStringDecoder utf8(QStringDecoder::Utf8, QStringDecoder::Flag::Stateless);
+    if (begins("\xEF\xBB\xBF", 3)) {
+        const QString text = utf8.decode(QByteArrayView(bytes).sliced(3));
+        if (utf8.hasError())
+            return refuse(QStringLiteral("is marked as UTF-8 text (by its byte order mark) but holds bytes that are no UTF-8"));
+        return text;
+    }
+    // UTF-16 without its mark: a character and a zero byte in turn (or the other way round), where
+    // a script's first line begins with a section or a comment.
+    if (bytes.size() >= 4 && ((bytes[0] != 0 && bytes[1] == 0 && bytes[2] != 0 && bytes[3] == 0)
+                              || (bytes[0] == 0 && bytes[1] != 0 && bytes[2] == 0 && bytes[3] != 0)))
+        return refuse(QStringLiteral("seems to be UTF-16 text without a byte order mark; save it with one, or as UTF-8"));
+    const QString text = utf8.decode(bytes);
+    if (utf8.hasError())
+        return QString::fromLatin1(bytes);
+    return text;
+}
+
 } // namespace
 
 IniProfile IniProfile::fromFile(const QString& path, QString* why)
@@ -27,17 +84,21 @@ IniProfile IniProfile::fromFile(const QString& path, QString* why)
     QByteArray bytes;
     if (!files::readBoundedFile(path, kMaxFileBytes, bytes, why))
         return {};
-    return fromBytes(bytes);
+    QString problem;
+    IniProfile profile = fromBytes(bytes, &problem);
+    if (!problem.isEmpty() && why)
+        *why = QLatin1Char('"') + path + QStringLiteral("\" ") + problem;
+    return profile;
 }
 
-IniProfile IniProfile::fromBytes(const QByteArray& bytes)
+IniProfile IniProfile::fromBytes(const QByteArray& bytes, QString* problem)
 {
-    QStringDecoder utf8(QStringDecoder::Utf8, QStringDecoder::Flag::Stateless);
-    QString text = utf8.decode(bytes);
-    if (utf8.hasError())
-        text = QString::fromLatin1(bytes);
-    if (text.startsWith(QChar(0xFEFF)))
-        text.remove(0, 1);
+    if (problem)
+        problem->clear();
+    const std::optional<QString> decoded = decodedText(bytes, problem);
+    if (!decoded)
+        return {};
+    const QString& text = *decoded;
 
     IniProfile profile;
     Section* current = nullptr;

@@ -18,11 +18,15 @@ class IniProfile {
 public:
     // The largest file read: a register script is a few kilobytes.
     static constexpr qint64 kMaxFileBytes = qint64(16) * 1024 * 1024;
-    // The file's text: UTF-8 when it is valid UTF-8, else Latin-1. A file that cannot be read (or
-    // is no regular file, or is larger than kMaxFileBytes) gives an empty profile, and why names
-    // the file and the reason.
+    // The file's text: UTF-16 (little or big endian) or UTF-8 as its byte order mark says; without
+    // one UTF-8 when it is valid UTF-8, else Latin-1. A file that cannot be read (or is no regular
+    // file, or is larger than kMaxFileBytes) or cannot be decoded (UTF-16 that ends in half a
+    // character or holds half a pair, UTF-8 by its mark that is none, UTF-32, UTF-16 without its
+    // mark) gives an empty profile, and why names the file and the reason.
     static IniProfile fromFile(const QString& path, QString* why = nullptr);
-    static IniProfile fromBytes(const QByteArray& bytes);
+    // The same for the bytes of a file; problem says what is wrong with them ("is UTF-16 text that
+    // ends in half a character"), to follow the file's name.
+    static IniProfile fromBytes(const QByteArray& bytes, QString* problem = nullptr);
 
     // The value of a key, or nothing when the section or the key is missing.
     std::optional<QString> value(const QString& section, const QString& key) const;

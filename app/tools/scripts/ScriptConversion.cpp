@@ -10,10 +10,10 @@ namespace {
 
 const QString kMissing = QStringLiteral("Unbekannt");
 
-// Markup characters escaped; characters that an XML file cannot hold at all (control characters
-// other than tab, line feed and carriage return, U+FFFE, U+FFFF, lone surrogates) become U+FFFD, so
-// the converted file still loads and the odd value shows where it was.
-QString escaped(const QString& text)
+// Characters that an XML file cannot hold at all (control characters other than tab, line feed and
+// carriage return, U+FFFE, U+FFFF, lone surrogates) as U+FFFD, so that the converted file still
+// loads and the odd character shows where it was.
+QString holdable(const QString& text)
 {
     QString out = text;
     for (qsizetype i = 0; i < out.size(); ++i) {
@@ -26,9 +26,33 @@ QString escaped(const QString& text)
         if ((c < 0x20 && c != u'\t' && c != u'\n' && c != u'\r') || c == 0xFFFE || c == 0xFFFF || QChar::isSurrogate(c))
             out[i] = QChar(QChar::ReplacementCharacter);
     }
+    return out;
+}
+
+// Markup characters escaped, and what holdable() replaces.
+QString escaped(const QString& text)
+{
+    QString out = holdable(text);
     out.replace(u'&', QStringLiteral("&amp;"));
     out.replace(u'<', QStringLiteral("&lt;"));
     out.replace(u'>', QStringLiteral("&gt;"));
+    return out;
+}
+
+// A text as it may stand inside a comment: a comment ends at the first "--", so a blank goes
+// between two hyphens ("line3-->pump" reads "line3- ->pump"); what holdable() replaces as well.
+// (Each comment written here ends in a blank before its "-->", so a text that ends in a hyphen
+// stays inside.)
+QString commentText(const QString& text)
+{
+    const QString in = holdable(text);
+    QString out;
+    out.reserve(in.size() + in.size() / 4);
+    for (const QChar c : in) {
+        if (c == u'-' && !out.isEmpty() && out.back() == u'-')
+            out += u' ';
+        out += c;
+    }
     return out;
 }
 
@@ -103,8 +127,8 @@ QString shownText(const QString& converted, qsizetype longest)
 QString convertTerminalScript(const IniProfile& ini, const QString& name, const QString& stamp)
 {
     return QStringLiteral("<!-- XML-syntax for terminal script init -->") + kCrLf
-        + QStringLiteral("<!-- Build: ") + stamp + QStringLiteral(" -->") + kCrLf
-        + QStringLiteral("<!-- Terminal: ") + name + QStringLiteral("  -->") + kCrLf
+        + QStringLiteral("<!-- Build: ") + commentText(stamp) + QStringLiteral(" -->") + kCrLf
+        + QStringLiteral("<!-- Terminal: ") + commentText(name) + QStringLiteral("  -->") + kCrLf
         + QStringLiteral("<Script>") + kCrLf
         + QStringLiteral("     <!--  Optional entry for description -->") + kCrLf
         + QStringLiteral("     <Desc>Terminal-script-initialisation for ") + escaped(name) + QStringLiteral("</Desc>")
@@ -122,8 +146,8 @@ QString convertCouplerScript(const IniProfile& ini, const QString& name, const Q
             + QStringLiteral("     </Table>") + kCrLf;
     }
     return QStringLiteral("<!-- XML-syntax for Coupler script init -->") + kCrLf
-        + QStringLiteral("<!-- Build: ") + stamp + QStringLiteral(" -->") + kCrLf
-        + QStringLiteral("<!-- Coupler: ") + name + QStringLiteral("  -->") + kCrLf
+        + QStringLiteral("<!-- Build: ") + commentText(stamp) + QStringLiteral(" -->") + kCrLf
+        + QStringLiteral("<!-- Coupler: ") + commentText(name) + QStringLiteral("  -->") + kCrLf
         + QStringLiteral("<Script>") + kCrLf
         + QStringLiteral("<!--  Optional entry for description -->") + kCrLf
         + QStringLiteral("     <Desc>Coupler-script-initialisation for ") + escaped(name) + QStringLiteral("</Desc>")

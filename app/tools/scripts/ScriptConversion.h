@@ -6,8 +6,9 @@
 //   from its fifth character on, with keys Init1..Init5.
 // A key's value is "register,value"; a missing key or the value "Unbekannt" is skipped. Offset and
 // value texts are copied as they stand (their meaning is the reader's); characters that XML text
-// cannot hold as they are ("&", "<", ">") are written as entities. Lines end in CR LF; the last
-// line has none (saving adds it).
+// cannot hold as they are ("&", "<", ">") are written as entities. The script's name goes into a
+// comment as well, with a blank between two hyphens ("--" would end the comment). Lines end in
+// CR LF; the last line has none (saving adds it).
 #include <QDateTime>
 #include <QLocale>
 #include <QString>
@@ -28,8 +29,9 @@ QString convertCouplerScript(const IniProfile& ini, const QString& name, const Q
 
 // The longest line the conversion window's text box shows as one: an offset is copied as it stands,
 // so one register of a large file can make a line of megabytes, and a text box lays out and colours
-// a line whole (at every key typed into it, too), which grows with the line.
-inline constexpr qsizetype kLongestShownLine = 4096;
+// a line whole (at every key typed into it, too), which grows with the line: a line of 1,024
+// characters of markup costs a key a few milliseconds, five times that under a sanitizer.
+inline constexpr qsizetype kLongestShownLine = 1024;
 
 // A converted text as the text box shows it: lines end in "\n", and a line longer than longest
 // characters goes on in a line of its own after every longest characters (never between the two

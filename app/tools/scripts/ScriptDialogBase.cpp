@@ -1,7 +1,9 @@
 #include "app/tools/scripts/ScriptDialogBase.h"
 
 #include <QCloseEvent>
+#include <QFutureWatcher>
 #include <QPointer>
+#include <QProgressBar>
 #include <QCoreApplication>
 #include <QDir>
 #include <QFileDialog>
@@ -25,6 +27,7 @@
 #include "platform/forms/Hourglass.h"
 #include "platform/forms/LongWords.h"
 #include "platform/forms/MsgBox.h"
+#include "platform/wait/Beside.h"
 #include "viewkit/ScrolledWindow.h"
 
 namespace tvk::tools::scripts {
@@ -76,6 +79,11 @@ void ScriptDialogBase::buildCommon(int startTop, int logTop)
     m_txtDesc = forms::makeControl<QPlainTextEdit>(m_frame, QStringLiteral("txtDesc"), 240, 840, 6300, 840);
     m_txtDesc->setReadOnly(true);
     m_txtDesc->setVerticalScrollBarPolicy(Qt::ScrollBarAlwaysOn);
+    // While a chosen file is read, its progress stands where its description will.
+    m_prgLoad = forms::makeControl<QProgressBar>(m_frame, QStringLiteral("prgLoad"), 240, 1132, 6300, 255);
+    m_prgLoad->setRange(0, 0);
+    m_prgLoad->setTextVisible(false);
+    m_prgLoad->hide();
 
     m_cmdScriptStart = makeButton(c, QStringLiteral("cmdScriptStart"), QStringLiteral("St&art"), 120, startTop, 1500, 405);
     m_fraScriptLog = makeFrame(c, QStringLiteral("fraScriptLog"), m_kind.logCaption, 120, logTop, 6720, 3000);
@@ -116,10 +124,11 @@ QVariant ScriptDialogBase::RefreshData(xml::Node& objDeviceNode, DevComPtr& objD
     }
     show();
     cmdBrowse_Click();
-    // The window opens with the focus on what comes next: Start once a script is chosen, else
-    // Select, each with its mark (never on the frame around them, which shows nothing).
+    // The window opens with the focus on what comes next: Start once a script is chosen (and read),
+    // else Select, each with its mark (never on the frame around them, which shows nothing).
     QWidget* next = m_script && m_cmdScriptStart->isEnabled() ? m_cmdScriptStart : m_cmdBrowse;
     next->setFocus(Qt::TabFocusReason);
+    m_focusStartWhenLoaded = isLoading();
     return {};
 }
 
@@ -192,36 +201,88 @@ void ScriptDialogBase::cmdBrowse_Click()
 {
     if (m_worker)
         return;
+    m_focusStartWhenLoaded = false;
     QString path;
-    if (!fSelectScript(path)) {
+    const bool chosen = fSelectScript(path);
+    // The script shown before, or one still being read, gives way to the choice (or to none).
+    dropLoad();
+    dropScript();
+    if (!chosen) {
         m_txtSelScript->clear();
-        dropScript();
         return;
     }
     m_txtSelScript->setText(path);
-    if (path.isEmpty()) {
-        dropScript();
-        return;
-    }
+    if (!path.isEmpty())
+        startLoad(path);
+}
+
+ScriptDialogBase::LoadedScript ScriptDialogBase::loadScript(const QString& path)
+{
+    LoadedScript loaded;
     auto document = std::make_shared<xml::Document>();
     if (!document->load(path)) {
-        dropScript();
-        m_txtLogBox->setPlainText(path + QStringLiteral(": ") + document->parseError().text());
+        loaded.error = path + QStringLiteral(": ") + document->parseError().text();
+        return loaded;
+    }
+    fGetScriptDesc(scriptElement(*document), loaded.description);
+    loaded.document = std::move(document);
+    return loaded;
+}
+
+void ScriptDialogBase::startLoad(const QString& path)
+{
+    auto* watcher = new QFutureWatcher<LoadedScript>(this);
+    m_load = watcher;
+    setLoading(true);
+    connect(watcher, &QFutureWatcherBase::finished, this, [this, watcher] {
+        watcher->deleteLater();
+        if (m_load != watcher)
+            return;   // let go of: another choice came after it
+        m_load = nullptr;
+        setLoading(false);
+        finishLoad(watcher->result());
+        emit loadFinished();
+    });
+    watcher->setFuture(wait::startBeside<LoadedScript>([path] { return loadScript(path); }));
+}
+
+void ScriptDialogBase::finishLoad(const LoadedScript& loaded)
+{
+    if (!loaded.document) {
+        m_txtLogBox->setPlainText(loaded.error);
         return;
     }
-    m_document = document;
+    m_document = loaded.document;
     m_script = scriptElement(*m_document);
-    QString description;
-    fGetScriptDesc(m_script, description);
     // A description of one long word is broken anywhere: at word boundaries its layout grows with
     // the square of the word.
-    forms::setWrappedPlainText(m_txtDesc, description);
+    forms::setWrappedPlainText(m_txtDesc, loaded.description);
     scriptChanged();
+    // The window opened on this choice: the focus goes on to Start, unless the user moved it.
+    if (m_focusStartWhenLoaded && m_script && focusWidget() == m_cmdBrowse)
+        m_cmdScriptStart->setFocus(Qt::TabFocusReason);
+    m_focusStartWhenLoaded = false;
+}
+
+void ScriptDialogBase::dropLoad()
+{
+    if (!m_load)
+        return;
+    m_load->deleteLater();
+    m_load = nullptr;
+    setLoading(false);
+}
+
+void ScriptDialogBase::setLoading(bool loading)
+{
+    m_prgLoad->setVisible(loading);
+    m_txtDesc->setVisible(!loading);
+    m_cmdScriptStart->setEnabled(!loading && !m_worker);
 }
 
 void ScriptDialogBase::cmdScriptStart_Click()
 {
-    if (m_worker)
+    if (m_worker || m_load)
         return;
     m_txtLogBox->clear();
     QCoreApplication::processEvents();
@@ -290,6 +351,9 @@ void ScriptDialogBase::closeEvent(QCloseEvent* event)
         return;
     }
     ToolWindow::closeEvent(event);
+    // A file still being read is let go: the next opening chooses anew.
+    if (event->isAccepted())
+        dropLoad();
 }
 
 void ScriptDialogBase::setBusy(bool busy)

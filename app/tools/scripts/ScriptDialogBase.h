@@ -6,6 +6,10 @@
 //
 // Start runs only the script the dialog shows: a cancelled or refused file choice, or a file that
 // does not load, leaves no script behind.
+//
+// A chosen file is read and parsed beside the window (a script may be as large as any XML file the
+// program reads), its progress shown in place of the description; Start waits for it. Another
+// choice meanwhile, or closing the dialog, lets the reading go: what it read is dropped.
 #include <functional>
 #include <memory>
 #include <optional>
@@ -18,8 +22,11 @@
 class QGroupBox;
 class QLineEdit;
 class QPlainTextEdit;
+class QProgressBar;
 class QPushButton;
 class QThread;
+template <typename T>
+class QFutureWatcher;
 
 namespace tvk::forms {
 class Hourglass;
@@ -43,6 +50,8 @@ public:
     const xml::Node& scriptNode() const { return m_script; }
     int32_t statusWord() const { return m_status; }
     bool isRunning() const { return m_worker != nullptr; }
+    // Whether a chosen file is still being read.
+    bool isLoading() const { return m_load != nullptr; }
     // The log box's text, line breaks as "\n".
     QString logText() const;
 
@@ -53,6 +62,8 @@ public:
 signals:
     // A run (or a Start that found nothing to run) ended; ok as the run returned it.
     void runFinished(bool ok);
+    // A chosen file was read (or refused); the script shown is the one it holds, if any.
+    void loadFinished();
 
 protected:
     struct Kind {
@@ -99,6 +110,19 @@ protected:
     QPushButton* m_cmdExit = nullptr;
 
 private:
+    // What the reading of a file beside the window gives the window.
+    struct LoadedScript {
+        std::shared_ptr<xml::Document> document;   // null when the file did not load
+        QString error;                             // why, with the file's name
+        QString description;
+    };
+    static LoadedScript loadScript(const QString& path);
+    void startLoad(const QString& path);
+    void finishLoad(const LoadedScript& loaded);
+    // Lets a reading under way go (its result is dropped).
+    void dropLoad();
+    void setLoading(bool loading);
+
     bool fSelectScript(QString& path);
     QString placeName(const QString& folder) const;
     void dropScript();
@@ -111,6 +135,9 @@ private:
     int32_t m_status = 0;
     QThread* m_worker = nullptr;
     std::unique_ptr<forms::Hourglass> m_hourglass;
+    QProgressBar* m_prgLoad = nullptr;
+    QFutureWatcher<LoadedScript>* m_load = nullptr;
+    bool m_focusStartWhenLoaded = false;
 };
 
 // The English text of a program string id, or the fallback.

@@ -4,13 +4,52 @@
 
 namespace tvk::tools::scripts {
 
+namespace {
+
+// Hexadecimal digits of either case, at least one, as a 32-bit value (eight digits of "F" give -1);
+// nothing for any other character (a blank inside among them) or a value beyond 32 bits.
+std::optional<int32_t> hexDigits(QStringView digits)
+{
+    if (digits.isEmpty())
+        return std::nullopt;
+    uint64_t v = 0;
+    for (const QChar c : digits) {
+        const char16_t u = c.unicode();
+        int d = 0;
+        if (u >= u'0' && u <= u'9')
+            d = u - u'0';
+        else if (u >= u'A' && u <= u'F')
+            d = u - u'A' + 10;
+        else if (u >= u'a' && u <= u'f')
+            d = u - u'a' + 10;
+        else
+            return std::nullopt;
+        v = (v << 4) | static_cast<uint64_t>(d);
+        if (v > 0xFFFFFFFFull)
+            return std::nullopt;
+    }
+    return static_cast<int32_t>(static_cast<uint32_t>(v));
+}
+
+bool hasHexPrefix(QStringView t, bool anyCase)
+{
+    return t.size() >= 2 && t[0] == u'0' && (t[1] == u'x' || (anyCase && t[1] == u'X'));
+}
+
+// Whether every character is a hexadecimal digit (an empty text is).
+bool allHexDigits(QStringView t)
+{
+    for (const QChar c : t)
+        if (!((c >= u'0' && c <= u'9') || (c >= u'A' && c <= u'F') || (c >= u'a' && c <= u'f')))
+            return false;
+    return true;
+}
+
+} // namespace
+
 std::optional<int32_t> decimalValue(const QString& text)
 {
-    QString t = text;
-    while (t.startsWith(u' '))
-        t.remove(0, 1);
-    while (t.endsWith(u' '))
-        t.chop(1);
+    const QString t = text.trimmed();
     qsizetype i = 0;
     bool negative = false;
     if (i < t.size() && (t[i] == u'-' || t[i] == u'+')) {
@@ -37,38 +76,36 @@ std::optional<int32_t> decimalValue(const QString& text)
 
 std::optional<int32_t> couplerValue(const QString& text)
 {
-    if (ModDataConvert::fIsHex(text)) {
-        const QVariant v = ModDataConvert::fHexToVal(text);
-        if (!v.isValid())
-            return std::nullopt;
-        return static_cast<int32_t>(v.toInt());
-    }
-    return decimalValue(text);
+    const QString t = text.trimmed();
+    if (t.isEmpty())
+        return 0;
+    if (hasHexPrefix(t, true))
+        return hexDigits(QStringView(t).mid(2));
+    if (allHexDigits(t))
+        return hexDigits(t);
+    return decimalValue(t);
 }
 
 std::optional<int32_t> terminalValue(const QString& text)
 {
-    if (text.startsWith(QStringLiteral("0x")) && ModDataConvert::fIsHex(text)) {
-        const QVariant v = ModDataConvert::fHexToVal(text);
-        if (!v.isValid())
-            return std::nullopt;
-        return static_cast<int32_t>(v.toInt());
-    }
-    return decimalValue(text);
+    const QString t = text.trimmed();
+    if (hasHexPrefix(t, false))
+        return hexDigits(QStringView(t).mid(2));
+    return decimalValue(t);
 }
 
 EntryFormat couplerValueFormat(const QString& text)
 {
-    if (ModDataConvert::fIsHex(text))
-        return EntryFormat::Hexadecimal;
     const QString t = text.trimmed();
+    if (hasHexPrefix(t, true) || allHexDigits(t))
+        return EntryFormat::Hexadecimal;
     const bool decimalLooking = t.startsWith(u'-') || t.startsWith(u'+') || t.contains(u'.') || t.contains(u',');
     return decimalLooking ? EntryFormat::Decimal : EntryFormat::Hexadecimal;
 }
 
 EntryFormat terminalValueFormat(const QString& text)
 {
-    return text.startsWith(QStringLiteral("0x")) ? EntryFormat::Hexadecimal : EntryFormat::Decimal;
+    return hasHexPrefix(text.trimmed(), false) ? EntryFormat::Hexadecimal : EntryFormat::Decimal;
 }
 
 EntryRange scriptValueRange(EntryFormat format)

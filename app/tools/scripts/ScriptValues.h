@@ -1,11 +1,14 @@
 #pragma once
 // The number forms of register scripts. A coupler script and a terminal script read their Value
 // texts differently, and stored scripts rely on both forms:
-// - coupler: hexadecimal whenever the text reads as hexadecimal (blanks trimmed, case ignored, one
-//   "0X" cut off), so "10", "0x10" and "0X10" all mean 16; any other text is decimal ("-5");
+// - coupler: hexadecimal whenever the text reads as hexadecimal (case ignored, one leading "0X" cut
+//   off), so "10", "0x10" and "0X10" all mean 16; any other text is decimal ("-5"); an empty text is 0;
 // - terminal: hexadecimal only behind a leading lower-case "0x"; any other text is decimal, so
 //   "0X10" and "1F" are errors.
-// Table numbers and register offsets are decimal in both. A conversion that fails gives nothing.
+// Table numbers and register offsets are decimal in both. White space of any kind around a text
+// (blanks, tabs, line breaks of an indented file) is no part of it; inside a number there is none:
+// "0x3F FF" or "1 000" is no number, never the number its first digits make. A conversion that
+// fails gives nothing.
 #include <cstdint>
 #include <optional>
 #include <QString>
@@ -28,7 +31,7 @@ EntryFormat terminalValueFormat(const QString& text);
 // decimal one kScriptWord.
 EntryRange scriptValueRange(EntryFormat format);
 
-// Blanks trimmed, an optional sign, then decimal digits only, within the 32-bit range.
+// White space around it trimmed, an optional sign, then decimal digits only, within the 32-bit range.
 std::optional<int32_t> decimalValue(const QString& text);
 std::optional<int32_t> couplerValue(const QString& text);
 std::optional<int32_t> terminalValue(const QString& text);

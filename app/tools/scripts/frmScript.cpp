@@ -4,6 +4,8 @@
 
 #include <algorithm>
 
+#include <QCloseEvent>
+#include <QDir>
 #include <QFileInfo>
 #include <QKeyEvent>
 #include <QLabel>
@@ -13,7 +15,7 @@
 #include <QTextCursor>
 #include <QTextDocument>
 #include <QTimer>
-#include <QTextEdit>
+#include <QPlainTextEdit>
 
 #include "app/core/ToolWindows.h"
 #include "app/core/clsCommon.h"
@@ -88,14 +90,22 @@ frmScript::frmScript(QWidget* parent) : ToolWindow(parent)
                                  1320, 1020, 3660, 375);
     m_cmdCSISpeichern = makeButton(c, QStringLiteral("cmdCSISpeichern"),
                                    QStringLiteral("Speichere Koppler Script Datei V4 (*.xml)"), 5100, 1020, 3660, 375);
-    m_richtxtInit = forms::makeControl<QTextEdit>(c, QStringLiteral("richtxtInit"), 120, 1560, 8640, 4440);
-    m_richtxtInit->setAcceptRichText(false);
+    // A plain text box: it lays out a line when it is shown or changed, so a key costs the same
+    // whatever number of lines follow it (a rich text box moves every line after it at each key).
+    m_richtxtInit = forms::makeControl<QPlainTextEdit>(c, QStringLiteral("richtxtInit"), 120, 1560, 8640, 4440);
     // The text is coloured as XML line by line as it changes: a key typed colours its own line.
     QFont font(kFont);
     font.setPointSize(kFontSize);
     m_richtxtInit->setFont(font);
     new app::modHighlight::XmlHighlighter(m_richtxtInit->document());
-    m_richtxtInit->setLineWrapMode(QTextEdit::NoWrap);
+    m_richtxtInit->setLineWrapMode(QPlainTextEdit::NoWrap);
+    // The script is XML, read from left to right. Without a direction of its own a line takes the
+    // direction of its first letter, and a line without one (an offset of digits, markup) sends
+    // the search on through every line after it: at each key typed and for each piece filled in,
+    // a cost that grew with the text after the cursor.
+    QTextOption leftToRight = m_richtxtInit->document()->defaultTextOption();
+    leftToRight.setTextDirection(Qt::LeftToRight);
+    m_richtxtInit->document()->setDefaultTextOption(leftToRight);
     // Tab moves on from the script text, as from every other control: it types no tab.
     m_richtxtInit->setTabChangesFocus(true);
     m_cmdBeenden = makeButton(c, QStringLiteral("cmdBeenden"), QStringLiteral("&Beenden"), 7260, 6120, 1500, 375);
@@ -104,6 +114,8 @@ frmScript::frmScript(QWidget* parent) : ToolWindow(parent)
     m_fillProgress->setRange(0, 1000);
     m_fillProgress->setTextVisible(false);
     m_fillProgress->hide();
+    // Where the bar stands when nothing is filled or saved: what the last save did.
+    m_lblState = makeLabel(c, QStringLiteral("lblState"), QString(), 120, 6180, 6960, 255);
     m_fillTimer = new QTimer(this);
     m_fillTimer->setSingleShot(true);
     m_fillTimer->setInterval(0);
@@ -186,6 +198,8 @@ void frmScript::open(bool coupler)
     QString converted;
     QString shown;
     const QString file = m_iniPath;
+    m_lblState->clear();
+    m_busy = true;
     wait::offWindowThread([&] {
         const IniProfile ini = IniProfile::fromFile(file, &why);
         if (why.isEmpty()) {
@@ -193,6 +207,7 @@ void frmScript::open(bool coupler)
             shown = shownText(converted);
         }
     });
+    m_busy = false;
     if (!why.isEmpty()) {
         forms::MsgBox::show(this, why, QString(), forms::MsgBox::Icon::Critical);
         return;
@@ -211,7 +226,7 @@ void frmScript::stopFill()
     m_fillTimer->stop();
     m_fillText.clear();
     m_fillAt = 0;
-    m_fillProgress->hide();
+    showBar(false);
     m_richtxtInit->setReadOnly(false);
     m_richtxtInit->document()->setUndoRedoEnabled(true);
 }
@@ -253,15 +268,21 @@ void frmScript::fillStep()
     }
     if (m_fillAt < size) {
         m_fillProgress->setValue(int(qint64(m_fillAt) * 1000 / size));
-        m_fillProgress->show();
+        showBar(true);
         m_fillTimer->start();
         return;
     }
     m_fillText.clear();
-    m_fillProgress->hide();
+    showBar(false);
     m_richtxtInit->setReadOnly(false);
     m_richtxtInit->document()->setUndoRedoEnabled(true);
     m_richtxtInit->moveCursor(QTextCursor::Start);
+}
+
+void frmScript::showBar(bool shown)
+{
+    m_fillProgress->setVisible(shown);
+    m_lblState->setVisible(!shown);
 }
 
 QString frmScript::saveTitle(const QString& filter) const
@@ -289,9 +310,35 @@ void frmScript::save(const QString& filter)
     if (QFileInfo(*chosen).suffix().isEmpty())
         *chosen += QStringLiteral(".xml");
     m_savePath = *chosen;
+    // The file grows with the script (a conversion of megabytes): it is written beside the window,
+    // whole or not at all, while the bar shows that the save is under way.
+    const QString text = m_converted;
+    const QString path = m_savePath;
     QString why;
-    if (!files::writeWholeFile(m_savePath, (m_converted + kCrLf).toUtf8(), &why))
-        forms::MsgBox::show(this, m_savePath + QStringLiteral(": ") + why, QString(), forms::MsgBox::Icon::Critical);
+    bool saved = false;
+    m_busy = true;
+    m_lblState->clear();
+    // A filling under way waits for the save: the bar is the save's meanwhile.
+    const bool filling = m_fillTimer->isActive();
+    m_fillTimer->stop();
+    const int fillValue = m_fillProgress->value();
+    m_fillProgress->setRange(0, 0);
+    showBar(true);
+    wait::offWindowThread([&] { saved = files::writeWholeFile(path, (text + kCrLf).toUtf8(), &why); });
+    m_fillProgress->setRange(0, 1000);
+    m_fillProgress->setValue(fillValue);
+    showBar(filling);
+    if (filling)
+        m_fillTimer->start();
+    m_busy = false;
+    if (!saved) {
+        forms::MsgBox::show(this, path + QStringLiteral(": ") + why, QString(), forms::MsgBox::Icon::Critical);
+        return;
+    }
+    const QString said = lang::pick(languageId(), QStringLiteral("Gespeichert: %1"), QStringLiteral("Saved: %1"));
+    m_lblState->setText(m_lblState->fontMetrics().elidedText(said.arg(QDir::toNativeSeparators(path)), Qt::ElideMiddle,
+                                                             m_lblState->width()));
+    m_lblState->setToolTip(said.arg(QDir::toNativeSeparators(path)));
 }
 
 void frmScript::cmdTSIOeffnen_Click()
@@ -317,6 +364,15 @@ void frmScript::cmdCSISpeichern_Click()
 void frmScript::cmdBeenden_Click()
 {
     unload();
+}
+
+void frmScript::closeEvent(QCloseEvent* event)
+{
+    if (m_busy) {
+        event->ignore();
+        return;
+    }
+    ToolWindow::closeEvent(event);
 }
 
 void frmScript::keyPressEvent(QKeyEvent* event)

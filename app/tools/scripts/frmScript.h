@@ -6,7 +6,8 @@
 // Reading and converting a file (up to 16 MB) run beside the window; the text box is filled and
 // coloured in steps of a few milliseconds each, with their progress shown, and can be typed into once
 // it holds the whole text. A line longer than kLongestShownLine is shown in several (the saved file
-// keeps it whole).
+// keeps it whole). A save writes beside the window as well, its progress shown; the file is
+// replaced whole or not at all, and the window says which: the file saved, or a box with why not.
 #include <functional>
 #include <optional>
 #include <QDateTime>
@@ -14,11 +15,12 @@
 
 #include "app/tools/ToolWindow.h"
 
+class QCloseEvent;
 class QLabel;
 class QProgressBar;
 class QPushButton;
 class QTimer;
-class QTextEdit;
+class QPlainTextEdit;
 
 namespace tvk::tools::scripts {
 
@@ -43,6 +45,8 @@ public:
     QString convertedText() const { return m_converted; }
     // Whether the text box is still being filled with the last conversion.
     bool filling() const;
+    // Whether a file is being read and converted, or saved.
+    bool busy() const { return m_busy; }
 
     void cmdTSIOeffnen_Click();
     void cmdCSIOeffnen_Click();
@@ -53,6 +57,8 @@ public:
 protected:
     // Esc closes the window, as Exit does.
     void keyPressEvent(QKeyEvent* event) override;
+    // The window stays while a file is read or saved, so that the outcome has a window to be told in.
+    void closeEvent(QCloseEvent* event) override;
 
 private:
     void InitLanguage();
@@ -64,6 +70,8 @@ private:
     void fillStep();
     // Ends a filling under way (another file is opened): the box takes keys again.
     void stopFill();
+    // The bar (a filling or a save under way) or, in its place, what the last save did.
+    void showBar(bool shown);
 
     QString m_iniPath;
     QString m_converted;
@@ -76,8 +84,10 @@ private:
     QPushButton* m_cmdCSIOeffnen = nullptr;
     QPushButton* m_cmdCSISpeichern = nullptr;
     QPushButton* m_cmdBeenden = nullptr;
-    QTextEdit* m_richtxtInit = nullptr;
+    QPlainTextEdit* m_richtxtInit = nullptr;
     QProgressBar* m_fillProgress = nullptr;
+    QLabel* m_lblState = nullptr;   // the outcome of the last save
+    bool m_busy = false;
     QTimer* m_fillTimer = nullptr;
     QString m_fillText;       // the conversion as the box holds it (lines ended by "\n")
     qsizetype m_fillAt = 0;   // what of it the box holds

@@ -58,7 +58,7 @@ void ParameterModel::addMenu(IOLINKMENU& menu, int parent, const QHash<QString, 
         const size_t i = found.value();
         const IOLINKVARIABLE& v = m_d.variables[i];
         if (!any || v.index != lastIndex) {
-            out.push_back({variableText(v), static_cast<int>(i), parent});
+            out.push_back({QString(), static_cast<int>(i), parent});
             ref.treeItem = out.size();
             lastIndex = v.index;
             any = true;
@@ -72,8 +72,9 @@ std::vector<TreeEntry> ParameterModel::buildTree()
 {
     std::vector<TreeEntry> out;
     if (mode == ViewMode::AllObjects) {
+        out.reserve(m_d.variables.size());
         for (size_t i = 0; i < m_d.variables.size(); ++i)
-            out.push_back({variableText(m_d.variables[i]), static_cast<int>(i), -1});
+            out.push_back({QString(), static_cast<int>(i), -1});
         return out;
     }
     // The variables by identifier, the first of an identifier counting: each reference of the
@@ -86,6 +87,13 @@ std::vector<TreeEntry> ParameterModel::buildTree()
     for (IOLINKMENU& menu : roleMenus())
         addMenu(menu, -1, byId, out);
     return out;
+}
+
+QString ParameterModel::entryText(const TreeEntry& entry) const
+{
+    if (entry.data >= 0 && static_cast<size_t>(entry.data) < m_d.variables.size())
+        return variableText(m_d.variables[static_cast<size_t>(entry.data)]);
+    return entry.text;
 }
 
 namespace {

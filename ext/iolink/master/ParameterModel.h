@@ -20,6 +20,8 @@ enum class ViewMode { AllObjects = 1, Observer = 2, Maintenance = 3, Specialist 
 
 // One item of the tree: its text, the variable's position (-1 for a menu item) and its parent entry
 // (-1 at the root). Menu references point at the entry that shows them by number (index + 1).
+// An entry of the variable tree: a menu (its text, data -1) or a variable (data its position; its
+// text is made when the entry is shown, ParameterModel::entryText).
 struct TreeEntry {
     QString text;
     int data = -1;
@@ -59,6 +61,8 @@ public:
     bool rowsCut = false;
 
     std::vector<TreeEntry> buildTree();
+    // The text an entry of the tree shows: a menu's name, or a variable's index and name.
+    QString entryText(const TreeEntry& entry) const;
     // The menu of the current role that shows the tree entry (number = index + 1), or null.
     const IOLINKMENU* findShownMenu(int entryNumber) const;
     // Rows of the list for the variable at that position, shown by the tree entry; rewrites the

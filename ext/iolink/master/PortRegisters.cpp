@@ -190,6 +190,18 @@ void portWriteError(QWidget* owner, const QString& text)
 
 QString pageSelect(int page) { return QStringLiteral("the page select R4 = %1").arg(page); }
 
+// What became of the other ports of a write that stopped at one: those written whole before it,
+// and those with a change it did not come to ("Port1, Port2 written whole; Port4 not written.").
+QString otherPorts(const QStringList& whole, const QStringList& notWritten)
+{
+    QStringList parts;
+    if (!whole.isEmpty())
+        parts << whole.join(QStringLiteral(", ")) + QStringLiteral(" written whole");
+    if (!notWritten.isEmpty())
+        parts << notWritten.join(QStringLiteral(", ")) + QStringLiteral(" not written");
+    return parts.isEmpty() ? QString() : u' ' + parts.join(QStringLiteral("; ")) + u'.';
+}
+
 } // namespace
 
 bool CGxExtPP::WritePortRegisters()
@@ -203,16 +215,27 @@ bool CGxExtPP::WritePortRegisters()
         return false;
     }
     int totalBits = 0;
+    // Each port's outcome is told: those written whole before a port that stopped the write, and
+    // those with a change it did not come to.
+    QStringList writtenWhole;
+    const auto notReached = [this](int after) {
+        QStringList out;
+        for (int m = after + 1; m < 4; ++m)
+            if (ports[static_cast<size_t>(m)].portSetting & port::portChanged)
+                out << QStringLiteral("Port%1").arg(m + 1);
+        return out;
+    };
     for (int n = 0; n < 4; ++n) {
         IOLINKDEVICEDESCRIPTION& d = ports[static_cast<size_t>(n)];
         if (d.portSetting & port::portChanged) {
             const int32_t s = d.portSetting;
             const int32_t select = writeReg(kRegPage, portPage(n));
             if (select != ComErrNo) {
-                portWriteError(messageOwner, QStringLiteral("Port%1 not written: %2. Nothing more was written; the changes "
+                portWriteError(messageOwner, QStringLiteral("Port%1 not written: %2.%3 Nothing more was written; the changes "
                                                             "stay to be written.")
                                                  .arg(n + 1)
-                                                 .arg(registerWriteFailure(pageSelect(portPage(n)), select)));
+                                                 .arg(registerWriteFailure(pageSelect(portPage(n)), select),
+                                                      otherPorts(writtenWhole, notReached(n))));
                 return false;
             }
             const uint32_t deviceId = (s & port::checkDeviceId) ? d.deviceId : 0;
@@ -261,12 +284,13 @@ bool CGxExtPP::WritePortRegisters()
                                                           : written.isEmpty() && !comErrAnswerLost(rc) ? PortWrite::None
                                                                                                         : PortWrite::Part;
                     portWriteError(messageOwner,
-                                   QStringLiteral("Port%1 not written whole: %2%3. Nothing more was written; the changes "
+                                   QStringLiteral("Port%1 not written whole: %2%3.%4 Nothing more was written; the changes "
                                                   "stay to be written.")
                                        .arg(n + 1)
                                        .arg(registerWriteFailure(QStringLiteral("R%1").arg(reg), rc),
                                             written.isEmpty() ? QString()
-                                                              : QStringLiteral("; written before: ") + written.join(QStringLiteral(", "))));
+                                                              : QStringLiteral("; written before: ") + written.join(QStringLiteral(", ")),
+                                            otherPorts(writtenWhole, notReached(n))));
                     return false;
                 }
                 written << QStringLiteral("R%1").arg(reg);
@@ -277,6 +301,7 @@ bool CGxExtPP::WritePortRegisters()
             m_heldSetting[static_cast<size_t>(n)] = d.portSetting;
             m_heldKnown[static_cast<size_t>(n)] = true;
             m_portWrite[static_cast<size_t>(n)] = PortWrite::None;
+            writtenWhole << QStringLiteral("Port%1").arg(n + 1);
         }
         totalBits += lengthCodeBits(d.pdInLengthCode);
         totalBits = (totalBits + 7) / 8 * 8;
@@ -296,8 +321,8 @@ bool CGxExtPP::WritePortRegisters()
         if (!readTerminalBusMode(&why)) {
             portWriteError(messageOwner, QStringLiteral("YBus Interface not changed: its code is not known (its last write "
                                                         "may have been taken without an answer) and could not be read "
-                                                        "again: %1.")
-                                             .arg(why));
+                                                        "again: %1.%2")
+                                             .arg(why, otherPorts(writtenWhole, {})));
             return false;
         }
     }
@@ -305,9 +330,9 @@ bool CGxExtPP::WritePortRegisters()
         const int16_t before = terminalBusMode;
         const int32_t result = SetTerminalBusMode(static_cast<int16_t>(needed));
         if (const QString failure = terminalBusModeFailure(result); !failure.isEmpty()) {
-            portWriteError(messageOwner, QStringLiteral("%1: %2. %3")
+            portWriteError(messageOwner, QStringLiteral("%1: %2. %3%4")
                                              .arg(terminalBusModeHead(QStringLiteral("changed"), static_cast<int16_t>(needed), result),
-                                                  failure, terminalBusModeAfter(before)));
+                                                  failure, terminalBusModeAfter(before), otherPorts(writtenWhole, {})));
             return false;
         }
         forms::MsgBox::show(messageOwner, QStringLiteral("YBus Interface changed"), QStringLiteral("Info"),

@@ -223,7 +223,7 @@ void dlgCreateDevice::onOk()
     // the input and the focus goes to the field. Lengths up to 32 bits pass on, so that the
     // catalogue names the limit of 256 bits.
     const auto refuse = [this](QLineEdit* field, const QString& message) {
-        forms::MsgBox::show(this, message, QStringLiteral("Error"), forms::MsgBox::Icon::Critical);
+        forms::MsgBox::show(this, message, refusalTitle(), forms::MsgBox::Icon::Critical);
         field->setFocus();
         field->selectAll();
     };

@@ -3,8 +3,14 @@
 
 #include "interfaces/ComError.h"
 #include "platform/forms/MsgBox.h"
+#include "interfaces/Language.h"
 
 namespace tvk::iolink {
+
+QString refusalTitle()
+{
+    return lang::pick(LanguageHelper::current(), QStringLiteral("Fehler"), QStringLiteral("Error"));
+}
 
 PageBase::PageBase(CGxExtPP& master, int port, QWidget* parent)
     : QWidget(parent), m_master(master), m_port(port)

@@ -13,6 +13,9 @@ namespace tvk::iolink {
 using forms::dluRect;
 using forms::placeDlu;
 
+// The title of the box that refuses an entry, in the interface's language as the refusal itself.
+QString refusalTitle();
+
 class PageBase : public QWidget {
     Q_OBJECT
 public:

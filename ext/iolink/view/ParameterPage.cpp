@@ -2,6 +2,7 @@
 
 #include <algorithm>
 #include <utility>
+#include <QAbstractItemDelegate>
 #include <QAbstractItemView>
 #include <QComboBox>
 #include <QContextMenuEvent>
@@ -19,6 +20,7 @@
 #include <QSet>
 #include <QSplitter>
 #include <QStyle>
+#include <QStyleOptionViewItem>
 #include <QTimer>
 #include <QTreeWidget>
 
@@ -34,8 +36,23 @@ namespace tvk::iolink {
 namespace {
 
 int g_logLine = 0;
-// What one step of the filling of the variable tree may take.
+// What one step of the filling of the variable tree may take, the putting in of its entries included.
 constexpr int kTreeStepMs = 15;
+
+// The variable tree, which tells the width its column needs for one of its items as it would
+// measure it among all of them.
+class VariableTree : public QTreeWidget {
+public:
+    using QTreeWidget::QTreeWidget;
+    int columnWidthFor(QTreeWidgetItem* item, int depth) const
+    {
+        const QModelIndex index = indexFromItem(item, 0);
+        QStyleOptionViewItem option;
+        initViewItemOption(&option);
+        return itemDelegateForIndex(index)->sizeHint(option, index).width()
+            + (depth + (rootIsDecorated() ? 1 : 0)) * indentation();
+    }
+};
 
 enum Column { ColNumber, ColSubindex, ColName, ColAccess, ColType, ColValue };
 
@@ -49,13 +66,14 @@ dlgIOLinkParameter::dlgIOLinkParameter(CGxExtPP& master, int port, QWidget* pare
     m_splitter = new QSplitter(Qt::Horizontal, this);
     m_splitter->setObjectName(QStringLiteral("splVariables"));
     m_splitter->setGeometry(dluRect(8, 9, 392, 148));
-    m_tree = new QTreeWidget(m_splitter);
+    m_tree = new VariableTree(m_splitter);
     m_tree->setObjectName(QStringLiteral("treeVariables"));
     m_tree->setHeaderHidden(true);
     // The variables' names are shown whole: the column is as wide as the longest, and the tree
-    // scrolls sideways where its pane is narrower.
+    // scrolls sideways where its pane is narrower. The fill measures each name as it makes its
+    // entry, so that no layout of the tree measures its rows again (which took as long as a step).
     m_tree->header()->setStretchLastSection(false);
-    m_tree->header()->setSectionResizeMode(0, QHeaderView::ResizeToContents);
+    m_tree->header()->setSectionResizeMode(0, QHeaderView::Interactive);
     m_tree->setContextMenuPolicy(Qt::CustomContextMenu);
     // Each row one line high: a long tree scrolls and goes to its end without measuring its rows.
     m_tree->setUniformRowHeights(true);
@@ -206,8 +224,13 @@ void dlgIOLinkParameter::BuildTree()
         m_tree->clear();
     }
     m_treeItems.clear();
+    m_treeDepth.clear();
+    m_widest = nullptr;
+    m_widestAdvance = -1;
+    m_tree->setColumnWidth(0, 0);
     m_treeEntries = m_model.buildTree();
     m_treeItems.reserve(m_treeEntries.size());
+    m_treeDepth.reserve(m_treeEntries.size());
     destroyEditors();
     m_list->clear();
     m_rows.clear();
@@ -223,24 +246,33 @@ void dlgIOLinkParameter::buildTreeStep()
 {
     // The entries of a step are made apart from the tree and put in at its end, each parent's
     // children together, so that the tree takes them in one piece each; every entry with children
-    // stands open.
+    // stands open. A step ends when its time is up, the putting in of what it made counted at what
+    // that took an entry in the step before: a slower build or machine makes fewer entries a step,
+    // never a longer step.
     QElapsedTimer step;
     step.start();
+    constexpr qint64 kStepNs = qint64(kTreeStepMs) * 1000000;
     const QSignalBlocker block(m_tree);
+    const QFontMetrics fm = m_tree->fontMetrics();
+    const int indentation = m_tree->indentation();
     QList<QTreeWidgetItem*> top;
     std::vector<std::pair<QTreeWidgetItem*, QList<QTreeWidgetItem*>>> children;   // by parent, in order
     QHash<QTreeWidgetItem*, size_t> childrenOf;
     QSet<QTreeWidgetItem*> parents;
+    qint64 made = 0;
     while (m_treeItems.size() < m_treeEntries.size()) {
         const TreeEntry& e = m_treeEntries[m_treeItems.size()];
+        const QString text = m_model.entryText(e);
         auto* item = new QTreeWidgetItem;
-        item->setText(0, e.text);
+        item->setText(0, text);
         item->setData(0, Qt::UserRole, e.data);
         item->setData(0, Qt::UserRole + 1, static_cast<int>(m_treeItems.size()) + 1);
+        int depth = 0;
         if (e.parent < 0 || static_cast<size_t>(e.parent) >= m_treeItems.size()) {
             top << item;
         } else {
             QTreeWidgetItem* parent = m_treeItems[static_cast<size_t>(e.parent)];
+            depth = m_treeDepth[static_cast<size_t>(e.parent)] + 1;
             const auto found = childrenOf.constFind(parent);
             if (found == childrenOf.cend()) {
                 childrenOf.insert(parent, children.size());
@@ -250,21 +282,38 @@ void dlgIOLinkParameter::buildTreeStep()
             }
             parents.insert(parent);
         }
+        // The widest name so far, with its indentation.
+        const int advance = fm.horizontalAdvance(text) + depth * indentation;
+        if (advance > m_widestAdvance) {
+            m_widestAdvance = advance;
+            m_widest = item;
+            m_widestDepth = depth;
+        }
         m_treeItems.push_back(item);
-        if (m_treeItems.size() % 256 == 0 && step.elapsed() >= kTreeStepMs)
+        m_treeDepth.push_back(depth);
+        ++made;
+        if (step.nsecsElapsed() + qint64(double(made) * m_putInNsPerEntry) >= kStepNs)
             break;
     }
+    const qint64 madeNs = step.nsecsElapsed();
     m_tree->addTopLevelItems(top);
     for (auto& [parent, items] : children)
         parent->addChildren(items);
     for (QTreeWidgetItem* parent : parents)
         parent->setExpanded(true);
+    if (made > 0)
+        m_putInNsPerEntry = double(step.nsecsElapsed() - madeNs) / double(made);
+    // The column as wide as the widest name so far, measured as the tree would measure it.
+    if (m_widest)
+        m_tree->setColumnWidth(0, std::max(m_tree->columnWidth(0), static_cast<VariableTree*>(m_tree)->columnWidthFor(m_widest, m_widestDepth)));
     if (m_treeItems.size() < m_treeEntries.size()) {
         m_treeTimer->start();
         return;
     }
     m_treeEntries.clear();
     m_treeEntries.shrink_to_fit();
+    m_treeDepth.clear();
+    m_treeDepth.shrink_to_fit();
     fitTreePane();
 }
 
@@ -329,7 +378,6 @@ void dlgIOLinkParameter::fitTreePane()
     if (sizes.size() != 2)
         return;
     int total = sizes[0] + sizes[1];
-    m_tree->resizeColumnToContents(0);
     const int treeWanted = m_tree->columnWidth(0) + 2 * m_tree->frameWidth() + m_tree->verticalScrollBar()->sizeHint().width();
     const int treeLeast = dluRect(0, 0, 72, 0).width();
     const int margin = 2 * (m_list->style()->pixelMetric(QStyle::PM_FocusFrameHMargin, nullptr, m_list) + 1);
@@ -554,7 +602,7 @@ bool dlgIOLinkParameter::commitEdit()
     if (!result.error.isEmpty()) {
         // Refused: the editor stays open with what was typed, to be corrected or left with Esc.
         QPointer<QLineEdit> edit = m_edit;
-        forms::MsgBox::show(this, result.error, QStringLiteral("Error"), forms::MsgBox::Icon::Exclamation);
+        forms::MsgBox::show(this, result.error, refusalTitle(), forms::MsgBox::Icon::Exclamation);
         if (edit) {
             edit->setFocus();
             edit->selectAll();

@@ -76,6 +76,13 @@ private:
     std::vector<int> m_notRead;
     std::vector<QTreeWidgetItem*> m_treeItems;
     std::vector<TreeEntry> m_treeEntries;   // the entries still to be put into the tree, from m_treeItems.size()
+    std::vector<int> m_treeDepth;           // how deep each entry put in stands
+    // The entry with the widest name (its advance with its indentation), measured as it was made.
+    QTreeWidgetItem* m_widest = nullptr;
+    int m_widestAdvance = -1;
+    int m_widestDepth = 0;
+    // What putting an entry into the tree took in the last step.
+    double m_putInNsPerEntry = 0;
     QTimer* m_treeTimer = nullptr;
     QTreeWidget* m_tree;
     QTreeWidget* m_list;

@@ -285,7 +285,7 @@ void dlgIOLinkSettings::OnSetCycleTime()
         return;
     }
     const auto refuse = [this](const QString& message) {
-        forms::MsgBox::show(this, message, QStringLiteral("Error"), forms::MsgBox::Icon::Critical);
+        forms::MsgBox::show(this, message, refusalTitle(), forms::MsgBox::Icon::Critical);
         showCycleTime();
     };
     // In the interface's language, as every refusal of the program.

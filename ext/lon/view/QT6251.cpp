@@ -142,11 +142,17 @@ void QT6251::buildForm()
             this, [this] { selectSlot(-1); });
     connect(button(slotsBox, QStringLiteral("cmdNextSlot"), QStringLiteral(">>>"), {210, 12, 34, 24}), &QPushButton::clicked,
             this, [this] { selectSlot(1); });
-    connect(button(slotsBox, QStringLiteral("cmdSetActive"), QStringLiteral("SET ACTIVE PROJECT"), {10, 84, 130, 26}),
-            &QPushButton::clicked, this, [this] {
-                if (!refuseWhileBusy())
-                    runCommand(kCmdSetActive, static_cast<uint16_t>(m_selectedSlot), true);
-            });
+    // Off while the slot table is not known: the slot it would make active may hold no project.
+    m_cmdSetActive = button(slotsBox, QStringLiteral("cmdSetActive"), QStringLiteral("SET ACTIVE PROJECT"), {10, 84, 130, 26});
+    connect(m_cmdSetActive, &QPushButton::clicked, this, [this] {
+        if (refuseWhileBusy())
+            return;
+        if (online() && !m_slots.known) {
+            LogMessage(QStringLiteral("sorry, the slot table was not read from the terminal; READ SLOTS reads it."));
+            return;
+        }
+        runCommand(kCmdSetActive, static_cast<uint16_t>(m_selectedSlot), true);
+    });
     m_lblSlot = label(slotsBox, QStringLiteral("lblSlot"), QString(), {10, 38, 270, 18});
     m_lblSlot->setFrameShape(QFrame::Box);
     m_cmdRead = button(slotsBox, QStringLiteral("cmdRead"), QStringLiteral("READ"), {10, 58, 60, 24});
@@ -412,6 +418,7 @@ void QT6251::DrawSlots()
     const bool unknown = online() && !m_slots.known;
     m_cmdRead->setEnabled(m_editing && !unknown);
     m_cmdWrite->setEnabled(m_editing && !unknown);
+    m_cmdSetActive->setEnabled(!unknown);
     m_cmdReadSlots->setVisible(unknown);
     // A slot table not read (offline, not yet, or lost) is no empty one: no slot is said to hold no
     // project, also while the opening's read is still under way.

@@ -136,6 +136,7 @@ private:
     QLabel* m_lblSlot = nullptr;
     QPushButton* m_cmdRead = nullptr;
     QPushButton* m_cmdReadSlots = nullptr;
+    QPushButton* m_cmdSetActive = nullptr;
     bool m_stepping = false;   // a step of the transfer is under way
     bool m_editing = false;   // the last EnableEditing
     QPushButton* m_cmdWrite = nullptr;

@@ -16,6 +16,13 @@ namespace tvk::native::gfx {
 
 namespace {
 
+// A comment or a processing instruction: a note for the reader of the file, which holds no part
+// of the scene wherever it stands among the elements.
+bool isNote(const xml::Node& node)
+{
+    return node.type() == xml::NodeType::Comment || node.type() == xml::NodeType::ProcessingInstruction;
+}
+
 // The largest bitmap of a scene read: the surface bounds allow 16 M pixels of four bytes.
 constexpr qint64 kMaxBitmapBytes = 64 * files::kMiB + 1024;
 
@@ -244,6 +251,8 @@ bool SceneLoader::walk(const xml::Node& root, Scene& scene)
     }
     bool ok = true;
     for (xml::Node n = root.firstChild(); n && ok; n = n.nextSibling()) {
+        if (isNote(n))
+            continue;
         const QString name = n.isElement() ? n.nodeName() : QString();
         if (name == QLatin1String("modeDef"))
             ok = readModeDef(n, scene);
@@ -286,6 +295,8 @@ bool SceneLoader::readModeDef(const xml::Node& def, Scene& scene)
 bool SceneLoader::readSurfaceDef(const xml::Node& def, Scene& scene)
 {
     for (xml::Node n = def.firstChild(); n; n = n.nextSibling()) {
+        if (isNote(n))
+            continue;
         if (!n.isElement() || n.nodeName() != QLatin1String("surface") || !createSurface(n, scene)) {
             info(QStringLiteral("Parse of <surfaceDef> failed."));
             return false;
@@ -307,6 +318,8 @@ bool SceneLoader::createSurface(const xml::Node& n, Scene& scene)
     s->mode = mode;
     const QString geometry = mode->kind == kKindBitmap ? QStringLiteral("rect") : QStringLiteral("emf");
     for (xml::Node f = n.firstChild(); f; f = f.nextSibling()) {
+        if (isNote(f))
+            continue;
         CGfxVODSurfaceFrame frame;
         bool ok = f.isElement() && f.nodeName() == QLatin1String("frame") && f.hasAttribute(kId)
                   && f.hasAttribute(geometry);
@@ -472,6 +485,8 @@ bool SceneLoader::loadMetafile(const QString& file, QImage& picture, QString& wh
 bool SceneLoader::readAnimatorDef(const xml::Node& def, Scene& scene)
 {
     for (xml::Node n = def.firstChild(); n; n = n.nextSibling()) {
+        if (isNote(n))
+            continue;
         unsigned size = 0;
         const QString type = n.attribute(QStringLiteral("type"));
         const bool ok = n.isElement() && n.nodeName() == QLatin1String("animator") && n.hasAttribute(kId)
@@ -488,6 +503,8 @@ bool SceneLoader::readAnimatorDef(const xml::Node& def, Scene& scene)
         a->size = size;
         a->type = type == QLatin1String("OUTPUT") ? 1 : 0;
         for (xml::Node sw = n.firstChild(); sw; sw = sw.nextSibling()) {
+            if (isNote(sw))
+                continue;
             CGfxDYNSwitch s;
             const bool swOk = a->surface && sw.isElement() && sw.nodeName() == QLatin1String("switch")
                               && sw.hasAttribute(QStringLiteral("frameRef"))
@@ -508,7 +525,7 @@ bool SceneLoader::readAnimatorDef(const xml::Node& def, Scene& scene)
 bool SceneLoader::readSpriteDef(const xml::Node& def, Scene& scene)
 {
     for (xml::Node n = def.firstChild(); n; n = n.nextSibling()) {
-        if (n.type() == xml::NodeType::Comment)
+        if (isNote(n))
             continue;
         if (!n.isElement() || n.nodeName() != QLatin1String("sprite")) {
             info(QStringLiteral("tag must either be <sprite> or <!-- comment -->"));

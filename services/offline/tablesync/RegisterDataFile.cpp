@@ -13,36 +13,33 @@ namespace tvk::offline::sync {
 
 namespace {
 
-// A signed decimal number at the start of text (leading blanks allowed); the text after its digits
-// is left in rest. False when there are no digits. Values beyond 32 bits are saturated and flagged.
+// A whole decimal number as the writer writes it: an optional sign and decimal digits, with white
+// space of any kind around them and nothing else. Values beyond 32 bits are saturated and flagged.
 struct Number {
     bool ok = false;
     bool overflow = false;
     int64_t value = 0;
-    int end = 0;   // index after the number
 };
 
-Number leadingNumber(const QString& text, int from = 0)
+Number wholeNumber(QStringView text)
 {
     Number n;
-    int i = from;
-    while (i < text.size() && (text[i] == QLatin1Char(' ') || text[i] == QLatin1Char('\t')
-                               || text[i] == QLatin1Char('\r') || text[i] == QLatin1Char('\n')))
-        ++i;
+    const QStringView t = text.trimmed();
+    qsizetype i = 0;
     bool negative = false;
-    if (i < text.size() && (text[i] == QLatin1Char('-') || text[i] == QLatin1Char('+'))) {
-        negative = text[i] == QLatin1Char('-');
+    if (i < t.size() && (t[i] == QLatin1Char('-') || t[i] == QLatin1Char('+'))) {
+        negative = t[i] == QLatin1Char('-');
         ++i;
     }
-    const int digitsStart = i;
-    int64_t v = 0;
-    while (i < text.size() && text[i] >= QLatin1Char('0') && text[i] <= QLatin1Char('9')) {
-        if (v <= int64_t{1} << 40)
-            v = v * 10 + (text[i].unicode() - '0');
-        ++i;
-    }
-    if (i == digitsStart)
+    if (i == t.size())
         return n;
+    int64_t v = 0;
+    for (; i < t.size(); ++i) {
+        if (t[i] < QLatin1Char('0') || t[i] > QLatin1Char('9'))
+            return n;
+        if (v <= int64_t{1} << 40)
+            v = v * 10 + (t[i].unicode() - '0');
+    }
     n.ok = true;
     n.value = negative ? -v : v;
     if (n.value > std::numeric_limits<int32_t>::max()) {
@@ -52,11 +49,10 @@ Number leadingNumber(const QString& text, int from = 0)
         n.overflow = true;
         n.value = std::numeric_limits<int32_t>::min();
     }
-    n.end = i;
     return n;
 }
 
-bool digitsOnly(const QString& text)
+bool digitsOnly(QStringView text)
 {
     for (QChar c : text)
         if (c < QLatin1Char('0') || c > QLatin1Char('9'))
@@ -64,12 +60,22 @@ bool digitsOnly(const QString& text)
     return true;
 }
 
-bool blankFrom(const QString& text, int from)
+// A text as a message shows it: white space around it dropped, at most 40 characters.
+QString shown(QStringView text)
 {
-    for (int i = from; i < text.size(); ++i)
-        if (!text[i].isSpace())
-            return false;
-    return true;
+    const QStringView t = text.trimmed();
+    return t.size() > 40 ? t.left(40).toString() + QStringLiteral("...") : t.toString();
+}
+
+QString quoted(QStringView text)
+{
+    return QLatin1Char('"') + shown(text) + QLatin1Char('"');
+}
+
+// A comment or a processing instruction: a note for the reader of the file, no part of the station.
+bool isAside(const xml::Node& node)
+{
+    return node.type() == xml::NodeType::Comment || node.type() == xml::NodeType::ProcessingInstruction;
 }
 
 const QString kScanTable = QStringLiteral("Scan <Table> failed.");
@@ -115,51 +121,81 @@ Result RegisterDataFile::readTable(const xml::Node& element, RegisterTable& tabl
     if (element.hasAttribute(QStringLiteral("Name")))
         table.name = element.attribute(QStringLiteral("Name"));
     if (element.hasAttribute(QStringLiteral("Length"))) {
-        const Number n = leadingNumber(element.attribute(QStringLiteral("Length")));
-        if (!n.ok || n.overflow || n.value < 1 || n.value > 256)
+        const QString text = element.attribute(QStringLiteral("Length"));
+        const Number n = wholeNumber(text);
+        if (!n.ok)
+            return {ResultFailed, kScanTable + QStringLiteral("\nTable length %1 is not a whole number").arg(quoted(text))};
+        if (n.overflow || n.value < 1 || n.value > 256)
             return {ResultFailed, kScanTable + QStringLiteral("\nTable length out of range (1..256)")};
         table.length = static_cast<int32_t>(n.value);
     } else {
         table.length = RegisterTable::kCapacity;
     }
     if (element.hasAttribute(QStringLiteral("Number"))) {
-        const Number n = leadingNumber(element.attribute(QStringLiteral("Number")));
-        if (!n.ok || n.overflow || n.value < 0 || n.value > 127)
+        const QString text = element.attribute(QStringLiteral("Number"));
+        const Number n = wholeNumber(text);
+        if (!n.ok)
+            return {ResultFailed, kScanTable + QStringLiteral("\nTable number %1 is not a whole number").arg(quoted(text))};
+        if (n.overflow || n.value < 0 || n.value > 127)
             return {ResultFailed, kScanTable + QStringLiteral("\nTable number out of range (0..127)")};
         table.number = static_cast<int32_t>(n.value);
     }
     for (const xml::Node& child : element.childNodes()) {
+        // A comment or a processing instruction between the Registers elements holds no registers.
+        if (isAside(child))
+            continue;
         if (!child.isElement() || !child.hasAttribute(QStringLiteral("Offset")))
             return {ResultFailed, QStringLiteral("Scan <Registers> failed")};
-        const QString offsetText = child.attribute(QStringLiteral("Offset"));
+        const QString offsetText = child.attribute(QStringLiteral("Offset")).trimmed();
         if (!digitsOnly(offsetText) || offsetText.size() > 9)
             return {ResultFailed, QStringLiteral("Scan Offset failed")};
         int index = offsetText.isEmpty() ? 0 : offsetText.toInt();
+        // The values are whole decimal numbers, each stored at the next cell, separated by commas
+        // with white space of any kind around them ("0, 512, 17" as written, "5,6" too). A text the
+        // writer never writes ("0x20", "1000.5", "3 4") is refused by name: read a character at a
+        // time it would give other numbers, and more or fewer of them, each shifting the cells after
+        // it. An empty text holds no value, and a comma that ends the text adds none. Cells beyond
+        // the table's length are refused.
         const QString values = child.text();
-        int pos = 0;
-        // An empty text holds no value; every number is stored at the next cell, one separator
-        // character skipped after it. Cells beyond the table's length are refused.
-        while (pos < values.size()) {
-            const Number n = leadingNumber(values, pos);
-            if (!n.ok) {
-                if (blankFrom(values, pos))
-                    break;
-                return {ResultFailed, QStringLiteral("Scan <Registers> failed")};
+        const QStringView all(values);
+        qsizetype pos = 0;
+        while (pos < all.size()) {
+            qsizetype comma = all.indexOf(QLatin1Char(','), pos);
+            const bool last = comma < 0;
+            if (last)
+                comma = all.size();
+            const QStringView piece = all.mid(pos, comma - pos);
+            pos = comma + 1;
+            if (piece.trimmed().isEmpty()) {
+                if (last)
+                    break;   // nothing, or nothing after the last comma
+                return {ResultFailed, QStringLiteral("Scan <Registers> failed\nRegister %1: a value is missing between "
+                                                     "two commas")
+                                          .arg(index)};
             }
+            const Number n = wholeNumber(piece);
+            if (!n.ok)
+                return {ResultFailed, QStringLiteral("Scan <Registers> failed\nRegister %1: %2 is not a whole decimal number")
+                                          .arg(index)
+                                          .arg(quoted(piece))};
             if (index >= table.length)
                 return {ResultFailed, QStringLiteral("Scan <Registers> failed\nRegister %1 lies beyond the table (length %2)")
                                           .arg(index)
                                           .arg(table.length)};
+            // A register given twice (runs that overlap, which the writer never writes) holds no one
+            // value: the later would be restored over the earlier without a word.
+            if (table.cells[static_cast<size_t>(index)].written)
+                return {ResultFailed, QStringLiteral("Scan <Registers> failed\nRegister %1 is given more than once")
+                                          .arg(index)};
             // A value no register holds is refused, not cut to 16 bits and restored so; a negative
             // one is a signed register's two's complement.
             if (n.overflow || n.value < -32768 || n.value > 65535)
                 return {ResultFailed, QStringLiteral("Scan <Registers> failed\nRegister %1: %2 is not a register value "
                                                      "(-32768..65535)")
                                           .arg(index)
-                                          .arg(values.mid(pos, n.end - pos).trimmed())};
+                                          .arg(shown(piece))};
             table.cells[static_cast<size_t>(index)] = RegisterCell{static_cast<uint16_t>(n.value), 1};
             ++index;
-            pos = n.end + 1;
         }
     }
     return {};
@@ -223,16 +259,16 @@ RegisterDataFile::Reading RegisterDataFile::fromBytes(const QByteArray& bytes, S
                                                       const CouplerTypeQuestion& ask)
 {
     xml::Document doc;
-    const bool loaded = doc.loadBytes(bytes);
-    return fromDocument(loaded ? &doc : nullptr, station, ask);
+    doc.loadBytes(bytes);
+    return fromDocument(&doc, station, ask);
 }
 
 RegisterDataFile::Reading RegisterDataFile::fromText(const QString& text, SavedStation& station,
                                                      const CouplerTypeQuestion& ask)
 {
     xml::Document doc;
-    const bool loaded = doc.loadXML(text);
-    return fromDocument(loaded ? &doc : nullptr, station, ask);
+    doc.loadXML(text);
+    return fromDocument(&doc, station, ask);
 }
 
 RegisterDataFile::Reading RegisterDataFile::fromDocument(const xml::Document* doc, SavedStation& station,
@@ -248,6 +284,8 @@ RegisterDataFile::Reading RegisterDataFile::fromDocument(const xml::Document* do
     };
     if (!doc)
         return fail(QStringLiteral("Load of XML file failed."));
+    if (!doc->parseError().ok)
+        return fail(QStringLiteral("Load of XML file failed.\n") + doc->parseError().text());
     const xml::Node root = doc->selectSingleNode(QStringLiteral("/RegisterDataInfo"));
     const xml::Node st = root ? root.childElement(QStringLiteral("Station")) : xml::Node();
     const xml::Node devices = st ? st.childElement(QStringLiteral("Devices")) : xml::Node();
@@ -256,7 +294,7 @@ RegisterDataFile::Reading RegisterDataFile::fromDocument(const xml::Document* do
 
     if (!root.hasAttribute(QStringLiteral("Version")))
         return fail(QStringLiteral("This file version isn't supported anymore (No file version)"));
-    const QString versionText = root.attribute(QStringLiteral("Version"));
+    const QString versionText = root.attribute(QStringLiteral("Version")).trimmed();
     if (versionText.isEmpty() || !digitsOnly(versionText) || versionText.size() > 9)
         return fail(QStringLiteral("Scan file version failed"));
     if (versionText.toInt() != 1)
@@ -298,17 +336,25 @@ RegisterDataFile::Reading RegisterDataFile::fromDocument(const xml::Document* do
     std::bitset<256> positions;
     const QString scanFailed = QStringLiteral("Scan of <Devices> failed");
     for (const xml::Node& node : devices.childNodes()) {
+        if (isAside(node))
+            continue;
         const xml::Node tables = node.isElement() ? node.childElement(QStringLiteral("Tables")) : xml::Node();
         if (!tables || !node.hasAttribute(QStringLiteral("Name")) || !node.hasAttribute(QStringLiteral("Type"))
             || !node.hasAttribute(QStringLiteral("Pos")))
             return fail(scanFailed);
-        const Number type = leadingNumber(node.attribute(QStringLiteral("Type")));
-        if (!type.ok || type.overflow || type.value < 0 || type.value > 65535)
+        const QString typeText = node.attribute(QStringLiteral("Type"));
+        const Number type = wholeNumber(typeText);
+        if (!type.ok)
+            return fail(scanFailed + QStringLiteral("\nType %1 is not a whole number").arg(quoted(typeText)));
+        if (type.overflow || type.value < 0 || type.value > 65535)
             return fail(scanFailed + QStringLiteral("\nType is out of range"));
         // A terminal may stand at position 255, as the writer writes it.
-        const Number pos = leadingNumber(node.attribute(QStringLiteral("Pos")));
+        const QString posText = node.attribute(QStringLiteral("Pos"));
+        const Number pos = wholeNumber(posText);
+        if (!pos.ok)
+            return fail(scanFailed + QStringLiteral("\nPos %1 is not a whole number").arg(quoted(posText)));
         const int lowest = read.empty() ? 0 : 1;
-        if (!pos.ok || pos.overflow || pos.value < lowest || pos.value > 255)
+        if (pos.overflow || pos.value < lowest || pos.value > 255)
             return fail(scanFailed + QStringLiteral("\nPos out of range"));
         if (positions.test(static_cast<size_t>(pos.value)))
             return fail(scanFailed + QStringLiteral("\nPos %1 is given more than once").arg(pos.value));
@@ -316,11 +362,20 @@ RegisterDataFile::Reading RegisterDataFile::fromDocument(const xml::Document* do
         DeviceImage device = savedDevice(node.attribute(QStringLiteral("Name")), static_cast<int32_t>(pos.value),
                                          static_cast<int32_t>(type.value));
         for (const xml::Node& t : tables.childNodes()) {
+            if (isAside(t))
+                continue;
             if (static_cast<int>(device.tables.size()) == kMaxTables)
                 return fail(scanFailed + QStringLiteral("\nPos %1 holds more than %2 tables").arg(pos.value).arg(kMaxTables));
             RegisterTable table = emptyTable();
             if (Result r = readTable(t, table); !r.ok())
                 return fail(scanFailed + QLatin1Char('\n') + r.text);
+            // A table given twice holds no one image: the later would be restored over the earlier.
+            for (const RegisterTable& other : device.tables) {
+                if (table.number >= 0 && other.number == table.number)
+                    return fail(scanFailed + QStringLiteral("\nPos %1: table %2 is given more than once")
+                                                 .arg(pos.value)
+                                                 .arg(table.number));
+            }
             device.tables.push_back(std::move(table));
         }
         read.push_back(std::move(device));

@@ -2,6 +2,7 @@
 
 #include <QDir>
 
+#include "platform/forms/BesideWindow.h"
 #include "platform/forms/Hourglass.h"
 #include "platform/forms/LineBreak.h"
 #include "platform/forms/MsgBox.h"
@@ -70,8 +71,13 @@ void SyncFlows::beginNewSavedStation()
 
 bool SyncFlows::writeFile(const QString& name)
 {
+    // A whole station's file takes tens of MB: it is written beside the window, its progress shown.
     QString message;
-    if (!RegisterDataFile::write(m_saved.station, name, &message)) {
+    bool written = false;
+    forms::runWithProgress(m_owner, QStringLiteral("dlgWriteProgress"), caption(),
+                           L("Writing %1 ...", "%1 wird geschrieben ...").arg(QDir::toNativeSeparators(name)),
+                           [&] { written = RegisterDataFile::write(m_saved.station, name, &message); });
+    if (!written) {
         m_saved.hasFile = false;
         box(m_owner, message, MsgBox::Icon::Critical, MsgBox::Buttons::Ok);
         return false;
@@ -88,13 +94,24 @@ bool SyncFlows::readFile(const QString& name)
                                             "configuration\n(%1),\ncompatible with the coupler type of the station "
                                             "currently logged in?")
                                  .arg(name);
-    auto ask = [&]() -> std::optional<RegisterTable> {
+    // The file (as large as any XML file the program reads) is read and parsed beside the window,
+    // its progress shown; the question about a missing coupler type comes after, on the window.
+    SavedStation read;
+    RegisterDataFile::Reading r;
+    forms::runWithProgress(m_owner, QStringLiteral("dlgReadProgress"), caption(),
+                           L("Reading %1 ...", "%1 wird gelesen ...").arg(QDir::toNativeSeparators(name)), [&] {
+                               r = RegisterDataFile::read(name, read, [] { return std::optional<RegisterTable>(RegisterTable()); });
+                           });
+    if (r.outcome == RegisterDataFile::Outcome::Ok && r.noCouplerType) {
         if (box(m_owner, question, MsgBox::Icon::Question, MsgBox::Buttons::OkCancel, MsgBox::Default::Second)
-            != MsgBox::Result::Ok)
-            return std::nullopt;
-        return onlineCouplerType();
-    };
-    const RegisterDataFile::Reading r = RegisterDataFile::read(name, m_saved.station, ask);
+            == MsgBox::Result::Ok) {
+            read.couplerType = onlineCouplerType();
+        } else {
+            read = SavedStation{};
+            r.outcome = RegisterDataFile::Outcome::Declined;
+        }
+    }
+    m_saved.station = std::move(read);
     if (r.outcome != RegisterDataFile::Outcome::Ok) {
         m_saved.hasFile = false;
         m_saved.markSaved();

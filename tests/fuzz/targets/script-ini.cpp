@@ -1,5 +1,6 @@
-// Old INI register scripts: any file converts, as a terminal and as a coupler script, into a text
-// that loads as an XML script, and the colouring of that text keeps every character of it.
+// Old INI register scripts: any file (in any encoding, or refused by name) converts under any
+// name, as a terminal and as a coupler script, into a text that loads as an XML script, and the
+// colouring of that text keeps every character of it.
 #include "app/core/modHighlight.h"
 #include "app/tools/scripts/IniProfile.h"
 #include "app/tools/scripts/ScriptConversion.h"
@@ -37,10 +38,21 @@ void check(const QString& converted)
 
 extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size)
 {
-    const IniProfile ini = IniProfile::fromBytes(QByteArray(reinterpret_cast<const char*>(data), static_cast<qsizetype>(size)));
+    QString problem;
+    const IniProfile ini =
+        IniProfile::fromBytes(QByteArray(reinterpret_cast<const char*>(data), static_cast<qsizetype>(size)), &problem);
+    if (!problem.isEmpty() && !ini.sectionNames().isEmpty()) {
+        std::fprintf(stderr, "a script refused as it \"%s\" has sections\n", qPrintable(problem));
+        std::abort();
+    }
     for (const QString& name : ini.sectionNames())
         (void)ini.value(name, QStringLiteral("Init1"));
-    check(convertTerminalScript(ini, QStringLiteral("fuzz"), QStringLiteral("1/1/26 00:00")));
-    check(convertCouplerScript(ini, QStringLiteral("fuzz"), QStringLiteral("1/1/26 00:00")));
+    // The script's name comes from its file's name, which may hold anything: here the first
+    // section's name stands in for it (and for the stamp).
+    const QStringList sections = ini.sectionNames();
+    const QString name = sections.isEmpty() ? QStringLiteral("fuzz") : scriptName(sections.first());
+    const QString stamp = sections.size() < 2 ? QStringLiteral("1/1/26 00:00") : sections.at(1);
+    check(convertTerminalScript(ini, name, stamp));
+    check(convertCouplerScript(ini, name, stamp));
     return 0;
 }

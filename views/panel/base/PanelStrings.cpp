@@ -31,6 +31,7 @@ const StringTable& panelStrings()
         {2022, QStringLiteral("VD9500 process data length")},
         {2023, QStringLiteral("UPS")},
         {2024, QStringLiteral("UPS POWER-OFF delay time:")},
+        {2025, QStringLiteral("Box number:")},
     });
     return table;
 }

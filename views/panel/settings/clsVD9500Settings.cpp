@@ -68,7 +68,8 @@ clsVD9500Settings::clsVD9500Settings(QWidget* parent) : PanelSettingsBase(parent
 
 std::span<const CaptionId> clsVD9500Settings::englishCaptions() const
 {
-    static const CaptionId captions[] = {{"cmdApply", 105}, {"cmdCancel", 104}, {"lblType", 2000}, {"Frame_4", 2022}};
+    static const CaptionId captions[] = {{"cmdApply", 105}, {"cmdCancel", 104}, {"lblType", 2000}, {"Frame_4", 2022},
+                                         {"Label1", 2025}};
     return captions;
 }
 

@@ -18,7 +18,9 @@ public:
     // shown: the entry to show for a cell; empty: the field's own (its entry, else its fallback).
     ComboCode(QComboBox* combo, CodeField field, std::function<int(int32_t)> shown = {});
 
-    // Selects the entry for the cell and forgets any pick of the user.
+    // Selects the entry for the cell and forgets any pick of the user. A code without an entry is
+    // shown as an entry of its own at the end of the list ("Code 0x3000"), marked as such
+    // (viewkit/UnknownCodes), until the next show.
     void show(int32_t cell);
     // The cell with the field put in. A text typed into the list that names no entry, or no entry
     // selected, leaves the cell as it is.
@@ -29,6 +31,7 @@ private:
     QComboBox* m_combo;
     CodeField m_field;
     std::function<int(int32_t)> m_shown;
+    int m_entries;   // the list's own entries
     bool m_showing = false;
     bool m_userChose = false;
 };

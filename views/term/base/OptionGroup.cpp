@@ -3,6 +3,7 @@
 #include <QRadioButton>
 
 #include "platform/forms/ControlNames.h"
+#include "viewkit/UnknownCodes.h"
 
 namespace tvk::term {
 
@@ -32,12 +33,24 @@ OptionGroup::OptionGroup(QWidget* root, const QString& array, std::vector<int> i
 
 void OptionGroup::show(int32_t cell)
 {
-    const int option = m_field.shownOption(cell);
+    const std::optional<int> option = m_field.optionOf(cell);
     m_showing = true;
-    if (option >= 0 && option < static_cast<int>(m_options.size()) && m_options[static_cast<size_t>(option)])
-        m_options[static_cast<size_t>(option)]->setChecked(true);
+    if (!option) {
+        // A code without an option is shown as such: no option ticked, and the group marked with
+        // the code, which goes back as read unless the user chooses an option.
+        for (QRadioButton* o : m_options)
+            clearOption(o);
+    } else if (*option < static_cast<int>(m_options.size()) && m_options[static_cast<size_t>(*option)]) {
+        m_options[static_cast<size_t>(*option)]->setChecked(true);
+    }
     m_showing = false;
     m_userChose = false;
+    QRadioButton* first = nullptr;
+    for (QRadioButton* o : m_options) {
+        if (o && !first)
+            first = o;
+    }
+    markUnknownCode(first, option ? QString() : unknownCodeEntry(cell & m_field.mask(), (m_field.mask() & 1) == 0));
 }
 
 void OptionGroup::choose(int option)

@@ -25,8 +25,9 @@ public:
     OptionGroup(QWidget* root, const QString& array, std::vector<int> indexes, CodeField field);
 
     const CodeField& field() const { return m_field; }
-    // Selects the option of the cell's code (the fallback for a code without option) and forgets
-    // any choice of the user.
+    // Selects the option of the cell's code and forgets any choice of the user. A code without an
+    // option ticks none and marks the group with the code (viewkit/UnknownCodes): it goes back as
+    // read unless the user chooses an option.
     void show(int32_t cell);
     // Selects an option as the user does.
     void choose(int option);

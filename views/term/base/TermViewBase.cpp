@@ -27,6 +27,7 @@
 #include "viewkit/RegisterEntry.h"
 #include "viewkit/ScrolledWindow.h"
 #include "viewkit/ShownTexts.h"
+#include "viewkit/UnknownCodes.h"
 #include "viewkit/WriteProblem.h"
 #include "views/term/base/TermStrings.h"
 
@@ -393,16 +394,25 @@ void TermViewBase::showImage()
 {
     if (m_online && !m_windowRead && m_registerCount > 0 && greysUnreadWindow()) {
         showNotRead(m_frame0);
-        m_shown = EntrySnapshot::of(m_frame0);
+        noteShown();
         return;
     }
     showRead(m_frame0);
     DataToView();
-    m_shown = EntrySnapshot::of(m_frame0);
+    noteShown();
     if (!m_typed.empty()) {
         m_typed.showAgain();
         m_typed = EntrySnapshot();
     }
+}
+
+void TermViewBase::noteShown()
+{
+    m_shown = EntrySnapshot::of(m_frame0);
+    noteShownTexts(this);
+    // A code a list or a group shows without an entry of its own is said where the user looks.
+    m_codeNotes = m_online && m_windowRead ? unknownCodeNotes(m_frame0, m_languageId) : QStringList();
+    showDeviceState();
 }
 
 bool TermViewBase::keepTyped()
@@ -504,28 +514,40 @@ void TermViewBase::WriteRegisters()
         return;
     const int32_t codeWord = writeCodeWord();
     const int32_t zero = 0;
-    QStringList problems;
+    // Each channel's own outcome, in the order of the channels: its window written or not, and
+    // what went wrong around it.
+    QStringList outcomes;
+    bool anyProblem = false;
+    bool windowNotWritten = false;
     for (int c : channelsToWrite()) {
         QString p1, p2, p3;
+        bool windowWritten = false;
         // Behind a code word the terminal did not take, it takes no register (it may acknowledge
         // them all the same): the window is not written, and the bracket is closed all the same.
         if (deviceWrite(c, family::kRegCodeWord, 1, &codeWord, p1) == ComErrNo)
-            ignoreResult(deviceWrite(c, m_firstRegister, m_registerCount, &cell(m_firstRegister), p2),
-                         "its problem, when any, is told with the others below");
+            windowWritten = deviceWrite(c, m_firstRegister, m_registerCount, &cell(m_firstRegister), p2) == ComErrNo;
         else
             p2 = pick(QStringLiteral("Kanal %1: %2 wurden nicht geschrieben"), QStringLiteral("Channel %1: %2 were not written"))
                      .arg(c + 1)
                      .arg(registersText(m_firstRegister, m_registerCount));
         ignoreResult(deviceWrite(c, family::kRegCodeWord, 1, &zero, p3), "its problem, when any, is told with the others below");
+        windowNotWritten = windowNotWritten || !windowWritten;
+        if (windowWritten)
+            outcomes << pick(QStringLiteral("Kanal %1: %2 geschrieben"), QStringLiteral("Channel %1: %2 written"))
+                            .arg(c + 1)
+                            .arg(registersText(m_firstRegister, m_registerCount));
         for (const QString& p : {p1, p2, p3}) {
-            if (!p.isEmpty())
-                problems << p;
+            if (!p.isEmpty()) {
+                outcomes << p;
+                anyProblem = true;
+            }
         }
     }
     hourglass.release();
-    if (!problems.isEmpty()) {
-        m_writeFailed = true;
-        tell(problems.join(u'\n') + (m_typed.empty() ? QString() : u'\n' + typedStaysText()), true);
+    if (anyProblem) {
+        // What was typed stays over the read-back only where a window was not written.
+        m_writeFailed = windowNotWritten;
+        tell(outcomes.join(u'\n') + (m_typed.empty() || !windowNotWritten ? QString() : u'\n' + typedStaysText()), true);
     }
 }
 
@@ -541,7 +563,7 @@ bool TermViewBase::allChannelsTicked() const
 
 void TermViewBase::showDeviceState()
 {
-    tvk::showDeviceState(m_lblDeviceState, (m_readProblems + m_keptNotes).join(QStringLiteral("; ")));
+    tvk::showDeviceState(m_lblDeviceState, (m_readProblems + m_keptNotes + m_codeNotes).join(QStringLiteral("; ")));
 }
 
 // --- Buttons ---------------------------------------------------------------------------------

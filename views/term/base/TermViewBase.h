@@ -197,6 +197,9 @@ protected:
     // window not read, Frame(0) stays blank and grey. What the user typed before a re-read of a page
     // that wrote nothing is laid over what was read.
     void showImage();
+    // A view that shows a read itself (DataToView outside showImage) calls this once its controls
+    // show it: what the user types is what differs from that, and an emptied field stands for it.
+    void noteShown();
     // False for a view that reads its registers its own way (ReadRegisters of its own) and shows
     // what it read itself: its frame is never greyed by the base.
     virtual bool greysUnreadWindow() const { return true; }
@@ -254,6 +257,7 @@ private:
     bool m_windowRead = false;
     QStringList m_readProblems;
     QStringList m_keptNotes;   // the emptied fields of the last Apply and the values that stayed
+    QStringList m_codeNotes;   // the lists and options that show a code they have no entry for
 
     QGroupBox* m_frame0 = nullptr;
     EntrySnapshot m_shown;    // what the controls showed after the last display

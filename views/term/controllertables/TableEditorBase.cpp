@@ -141,6 +141,14 @@ QGroupBox* TableEditorBase::buildForm(int settingsHeight)
     m_list->viewport()->installEventFilter(this);
     connect(m_list, &QTreeWidget::itemClicked, this, [this] { SelectEntryInList(); });
     connect(m_list, &QTreeWidget::itemDoubleClicked, this, [this] { SelectEntryInList(); });
+    // A row highlighted from the keyboard (arrow keys, Home, End, Page Up/Down) is chosen as a click
+    // chooses it. The row the list makes current when the focus comes in is highlighted by no one:
+    // it chooses nothing (Tab only moves the focus).
+    connect(m_list, &QTreeWidget::itemSelectionChanged, this, [this] {
+        const QList<QTreeWidgetItem*> highlighted = m_list->selectedItems();
+        if (!highlighted.isEmpty())
+            chooseRow(highlighted.first());
+    });
 
     auto* cancel = makeControl<QPushButton>(m_listFrame, QStringLiteral("cmdCancel"), kButtonLeft, 300, kButtonWidth,
                                             kButtonHeight);
@@ -452,6 +460,7 @@ std::optional<int> TableEditorBase::takeByte(const QString& field, const QString
 void TableEditorBase::refreshDisplay()
 {
     QSignalBlocker block(m_chooser);
+    QSignalBlocker blockList(m_list);
     m_list->clear();
     m_chooser->clear();
     DataToView();
@@ -499,7 +508,11 @@ bool TableEditorBase::eventFilter(QObject* watched, QEvent* event)
 
 void TableEditorBase::SelectEntryInList()
 {
-    QTreeWidgetItem* item = m_list->itemAt(m_pressPosition);
+    chooseRow(m_list->itemAt(m_pressPosition));
+}
+
+void TableEditorBase::chooseRow(QTreeWidgetItem* item)
+{
     if (!item)
         return;
     const int row = m_list->indexOfTopLevelItem(item) + 1;
@@ -636,6 +649,8 @@ void TableEditorBase::commit()
         readBack();
         return;
     }
+    // The list shows what the controller now holds before it is asked to take it.
+    refreshDisplay();
     const auto answer = forms::MsgBox::show(this, lang::rebootQuestion(m_languageId), lang::rebootTitle(m_languageId),
                                             forms::MsgBox::Icon::Question, forms::MsgBox::Buttons::YesNo);
     if (answer != forms::MsgBox::Result::Yes) {

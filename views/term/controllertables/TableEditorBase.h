@@ -33,6 +33,7 @@ class QLabel;
 class QLineEdit;
 class QProgressBar;
 class QTreeWidget;
+class QTreeWidgetItem;
 
 namespace tvk {
 class TimedWait;
@@ -108,6 +109,8 @@ private:
     bool ViewToData();
     void refreshDisplay();
     void showRow(int row);
+    // The entry of the list's row chosen (in the chooser, its fields shown), as a click chooses it.
+    void chooseRow(QTreeWidgetItem* item);
     bool mayChange();
     // False (the user told) when the chooser names no entry.
     bool entryChosen();

@@ -34,7 +34,7 @@ CanOpenViewBase::CanOpenViewBase(int presetCount, int firstCodeRegister, bool au
             combo->addItem(QStringLiteral("Auto detection"));
             codes.push_back(0);
         }
-        m_rates[static_cast<size_t>(i)] = new CodeCombo(combo, 0xF, codes, kCanOpenDefaultEntry[static_cast<size_t>(i)]);
+        m_rates[static_cast<size_t>(i)] = new CodeCombo(combo, 0xF, codes);
     }
     if (autoDetection) {
         auto* box = addCheck(rates, QStringLiteral("checkReg5"), -1,

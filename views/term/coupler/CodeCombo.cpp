@@ -2,10 +2,12 @@
 
 #include <QComboBox>
 
+#include "viewkit/UnknownCodes.h"
+
 namespace tvk::term::coupler {
 
-CodeCombo::CodeCombo(QComboBox* combo, int32_t mask, std::vector<int32_t> codes, int fallback)
-    : QObject(combo), m_combo(combo), m_mask(mask), m_codes(std::move(codes)), m_fallback(fallback)
+CodeCombo::CodeCombo(QComboBox* combo, int32_t mask, std::vector<int32_t> codes)
+    : QObject(combo), m_combo(combo), m_mask(mask), m_codes(std::move(codes)), m_entries(combo->count())
 {
     // Only the user's pick emits activated; a selection in code does not.
     connect(combo, &QComboBox::activated, this, [this](int entry) {
@@ -27,11 +29,21 @@ int CodeCombo::entryOf(int32_t reg) const
 
 void CodeCombo::show(int32_t reg)
 {
+    // The entry of a code shown before without one of its own goes with it.
+    while (m_combo->count() > m_entries)
+        m_combo->removeItem(m_combo->count() - 1);
     const int entry = entryOf(reg);
-    if (entry < 0 && m_fallback < 0)
-        m_combo->setCurrentIndex(-1);   // a code without entry shows none, not the entry shown before
-    else
-        select(entry >= 0 ? entry : m_fallback);
+    QString code;
+    if (entry >= 0) {
+        select(entry);
+    } else {
+        // A code without an entry is shown as itself, not as another choice, and goes back as read
+        // unless the user picks another entry.
+        code = unknownCodeEntry(reg & m_mask, (m_mask & 1) == 0);
+        m_combo->addItem(code);
+        m_combo->setCurrentIndex(m_combo->count() - 1);
+    }
+    markUnknownCode(m_combo, code);
     m_userChose = false;
 }
 

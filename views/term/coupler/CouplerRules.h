@@ -55,8 +55,6 @@ std::optional<int32_t> byteBitRegister(const QString& text, const QLocale& local
 // CAN bit rates of the CAN coupler (codes 0..7) and of the CANopen couplers (codes 0..8), kbit/s.
 const QStringList& canBitRates();
 const QStringList& canOpenBitRates();
-// The entry a CANopen bit-rate list shows for a code without entry (9..15), per DIP row.
-inline constexpr std::array<int, 4> kCanOpenDefaultEntry{0, 2, 3, 5};
 
 // DeviceNet connection codes of the three options of a group (digital, analog, both).
 inline constexpr std::array<int32_t, 3> kProducedCodes{0x504, 0x604, 0x404};

@@ -28,6 +28,7 @@
 #include "viewkit/RegisterEntry.h"
 #include "viewkit/ScrolledWindow.h"
 #include "viewkit/ShownTexts.h"
+#include "viewkit/UnknownCodes.h"
 #include "views/term/base/RegisterRules.h"
 #include "views/term/coupler/CouplerStrings.h"
 
@@ -254,21 +255,22 @@ void CouplerViewBase::showImage()
 {
     if (m_online && !m_windowRead && greysUnreadWindow()) {
         showNotRead(m_frame0);
-        m_shown = EntrySnapshot::of(m_frame0);
+        noteShown();
         return;
     }
     showRead(m_frame0);
     DataToView();
-    m_shown = EntrySnapshot::of(m_frame0);
-    if (m_windowRead && !m_typed.empty()) {
-        m_typed.showAgain();
-        m_typed = EntrySnapshot();
-    }
+    noteShown();
+    layTypedOver();
 }
 
 void CouplerViewBase::noteShown()
 {
     m_shown = EntrySnapshot::of(m_frame0);
+    noteShownTexts(this);
+    // A code a list or a group shows without an entry of its own is said where the user looks.
+    m_codeNotes = m_online && m_windowRead ? unknownCodeNotes(m_frame0, m_languageId) : QStringList();
+    showStateLine();
 }
 
 bool CouplerViewBase::keepTyped()
@@ -314,10 +316,19 @@ void CouplerViewBase::ReadRegisters()
         return;
     QString problem;
     m_windowLost = false;
+    m_tooShort = m_haveTable && m_count < registersShown();
     if (!m_haveTable) {
         m_windowRead = false;
         problem = pick(QStringLiteral("Die Gerätebeschreibung hat keine Tabelle 100."),
                        QStringLiteral("The device description has no table 100."));
+    } else if (m_tooShort) {
+        m_windowRead = false;
+        problem = pick(QStringLiteral("Laut Gerätebeschreibung hat Tabelle 100 nur %1 Register (Ansicht: R0..R%2): "
+                                      "nichts gelesen"),
+                       QStringLiteral("By the device description table 100 has only %1 registers (view: R0..R%2): "
+                                      "nothing read"))
+                      .arg(m_count)
+                      .arg(registersShown() - 1);
     } else {
         int32_t err = ComErrNo;
         QString why;
@@ -352,7 +363,7 @@ void CouplerViewBase::showStateLine()
     QStringList parts;
     if (!m_windowProblem.isEmpty())
         parts << m_windowProblem;
-    parts << m_readProblems << m_keptNotes;
+    parts << m_readProblems << m_keptNotes << m_codeNotes;
     const QString line = parts.join(QStringLiteral("; "));
     showDeviceState(m_lblDeviceState, line);
     if (m_lblDeviceState)
@@ -423,6 +434,15 @@ bool CouplerViewBase::beginApply()
     // Offline there is no coupler to write to, reboot or read.
     if (!m_online || m_position == -1)
         return false;
+    if (!m_haveTable || m_tooShort) {
+        // No read can help: the description is what keeps the view from writing.
+        const QString nothing = pick(QStringLiteral("Es wurde nichts geschrieben."), QStringLiteral("Nothing was written."));
+        QString why = m_windowProblem;
+        if (why.endsWith(u'.'))
+            why.chop(1);
+        tell(why.isEmpty() ? nothing : why + QStringLiteral(". ") + nothing, true);
+        return false;
+    }
     if (!m_windowRead) {
         // What was typed is shown again over what the read brings.
         const bool typed = keepTyped();
@@ -454,11 +474,10 @@ void CouplerViewBase::cmdApply_Click()
 {
     if (!beginApply())
         return;
-    m_typed = EntrySnapshot::of(m_frame0).changedSince(m_shown);
+    holdTyped();
     const bool written = WriteRegisters();
     // What was typed is shown over the read-back only when the write did not go through.
-    if (written)
-        m_typed = EntrySnapshot();
+    typedWritten(written);
     if (written) {
         const auto answer = forms::MsgBox::show(this, lang::rebootQuestion(m_languageId), lang::rebootTitle(m_languageId),
                                                 forms::MsgBox::Icon::Question, forms::MsgBox::Buttons::YesNo);
@@ -476,6 +495,25 @@ void CouplerViewBase::cmdApply_Click()
     showImage();
     if (!m_windowRead)
         reportReadProblems();
+}
+
+void CouplerViewBase::holdTyped()
+{
+    m_typed = EntrySnapshot::of(m_frame0).changedSince(m_shown);
+}
+
+void CouplerViewBase::typedWritten(bool written)
+{
+    if (written)
+        m_typed = EntrySnapshot();
+}
+
+void CouplerViewBase::layTypedOver()
+{
+    if (m_windowRead && !m_typed.empty()) {
+        m_typed.showAgain();
+        m_typed = EntrySnapshot();
+    }
 }
 
 void CouplerViewBase::cmdCancel_Click()

@@ -10,7 +10,8 @@
 //
 // Beyond the plain pattern the base keeps the view from writing what it did not read: while the
 // window could not be read (or the description has no table 100) the header says so and Apply
-// writes nothing. An entry that is no number, or out of its register's range, stops Apply before
+// writes nothing; so too while the description gives table 100 fewer registers than the view's
+// controls stand for. An entry that is no number, or out of its register's range, stops Apply before
 // anything is written, naming the field. Offline, Apply does nothing.
 #include <cstdint>
 #include <initializer_list>
@@ -53,6 +54,9 @@ public:
     // True when the last read of the window lost its answer or was not sent: the coupler is not
     // answering, and a view's further reads of that opening are not sent.
     bool windowLost() const { return m_windowLost; }
+    // False while the description keeps the window from being read at all (no table 100, or one
+    // shorter than the registers the view shows): no read can bring it, and no entry is written.
+    bool windowDescribed() const { return m_haveTable && !m_tooShort; }
 
 protected:
     CouplerViewBase(int presetCount, QWidget* parent = nullptr);
@@ -159,17 +163,29 @@ protected:
     void showImage();
     virtual bool greysUnreadWindow() const { return true; }
     // A view that changes its controls after the image was shown (what it read besides, what failed)
-    // calls this once they show it: what the user types is what differs from that.
+    // calls this once they show it, and so does one that shows a read itself (DataToView outside
+    // showImage): what the user types is what differs from that, and an emptied field stands for it.
     void noteShown();
     void ReadRegisters();
     // Writes writeCount() registers between the write-protection requests; false when anything failed.
     TVK_NODISCARD bool WriteRegisters();
     // The registers Apply writes from R0: by default those read.
     virtual int32_t writeCount() const { return m_count; }
+    // The registers R0.. the view's controls stand for: by default its preset count. A description
+    // that gives table 100 fewer registers leaves the window unread (nothing shown, nothing written):
+    // a control over a register the table does not have would show a value never read and take an
+    // entry that no write carries.
+    virtual int32_t registersShown() const { return m_preset; }
     // The checks before a write and ViewToData: false when nothing is to be written (offline, no
     // position, the window not read, an entry refused); the image is then as it was.
     bool beginApply();
     virtual void cmdApply_Click();
+    // For a view whose Apply goes its own way after beginApply: what was typed is kept before the
+    // write (holdTyped), dropped once the write went through (typedWritten), and laid over the
+    // read-back shown after a write that did not (layTypedOver, after DataToView and noteShown).
+    void holdTyped();
+    void typedWritten(bool written);
+    void layTypedOver();
     void tell(const QString& text, bool deviceError) { tellUser(m_languageId, text, deviceError); }
     // The header's state line tells, after what ReadRegisters could not read, what else the view
     // could not read (empty: nothing); the view sets it anew at each display.
@@ -196,6 +212,7 @@ private:
     bool m_windowRead = false;
     bool m_windowLost = false;
     bool m_haveTable = false;
+    bool m_tooShort = false;    // the description gives table 100 fewer registers than the view shows
     CouplerImage m_image{};
     QString m_deviceName;
     QString m_description;
@@ -206,6 +223,7 @@ private:
     QString m_windowProblem;    // what ReadRegisters could not read
     QStringList m_readProblems; // what the view could not read besides
     QStringList m_keptNotes;    // the emptied fields of the last Apply and the values that stayed
+    QStringList m_codeNotes;   // the lists and options that show a code they have no entry for
 };
 
 } // namespace tvk::term::coupler

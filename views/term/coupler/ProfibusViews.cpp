@@ -4,6 +4,7 @@
 #include <QRadioButton>
 
 #include "platform/forms/DecimalSeparator.h"
+#include "platform/forms/SpinButton.h"
 #include "viewkit/RegisterEntry.h"
 #include "views/term/base/OptionGroup.h"
 
@@ -61,6 +62,17 @@ clsSpecificHV3580::clsSpecificHV3580(QWidget* parent) : CouplerViewBase(16, pare
     for (int i : {1, 2, 3, 4, 5, 7, 8, 9}) {
         row(frame, i, top, 0);
         top += 360;
+    }
+    // The watchdog factor's field shows seconds (R7 * R7 / 100): its arrows step R7, so that each
+    // shows a number of seconds that Apply takes, never one between two of the register's steps.
+    if (auto* spin = forms::findControl<forms::SpinButton>(this, QStringLiteral("RegUpDown_7"))) {
+        spin->setTextMapping(
+            [this](int r7) { return watchdogFactorText(r7, forms::interfaceLocale(languageId())); },
+            [this](const QString& text) -> std::optional<int> {
+                // Seconds typed between two steps: the arrows go on from the nearest.
+                const auto r7 = watchdogFactorRegister(text, QLocale(), languageId());
+                return r7 ? std::optional<int>(*r7) : std::nullopt;
+            });
     }
     UserControl_Initialize();
 }

@@ -70,9 +70,9 @@ SerialViewBase::SerialViewBase(bool formatOptions, QWidget* parent)
     auto* fix = addCheck(baud, QStringLiteral("chkFix"), -1, QStringLiteral("Fixed"), 240, 270, 2000);
     fix->setEnabled(false);
     QComboBox* list = addCombo(baud, baudCombo, 1, serialBaudRates(), 240, 570, 2200);
-    m_baud = new CodeCombo(list, 0x7FFF, baudCodes(), -1);
+    m_baud = new CodeCombo(list, 0x7FFF, baudCodes());
     if (auto* format = forms::findControl<QComboBox>(this, QStringLiteral("comboHV7950"), 0))
-        m_formatList = new CodeCombo(format, 0xFFFF, dataFormatCodes(), kDefaultDataFormat);
+        m_formatList = new CodeCombo(format, 0xFFFF, dataFormatCodes());
 
     const int labelWidth = formatOptions ? 2400 : 2700;
     const int fieldLeft = labelWidth + 180;

@@ -32,9 +32,9 @@ clsSpecificHV5550::clsSpecificHV5550(QWidget* parent) : CouplerViewBase(17, pare
                  270 + t * 360, 2640);
         addSpinField(right, table100Field(13 + t), QStringLiteral("Tab100Reg%1UpDown").arg(13 + t), 2820, 240 + t * 360, 1200);
     }
-    m_bitRate = new CodeCombo(rate, 0x7, {0, 1, 2, 3, 4, 5, 6, 7}, 0);
+    m_bitRate = new CodeCombo(rate, 0x7, {0, 1, 2, 3, 4, 5, 6, 7});
     // Node classes 1 and 3 are shown as "2".
-    m_nodeClass = new CodeCombo(nodeClass, 0x3, {0, 2}, 1);
+    m_nodeClass = new CodeCombo(nodeClass, 0x3, {0, 2});
     m_nodeClass->onChosen = [this](int) { comboHV5x50_Click(1); };
     UserControl_Initialize();
 }

@@ -23,6 +23,13 @@ std::optional<int> entryNumber(const QString& text)
     return negative ? -v : v;
 }
 
+QString profiNetLastNumber(const QString& profiNetName)
+{
+    const QString digits = profiNetName.mid(7, 3);
+    const auto n = entryNumber(digits);
+    return n ? QString::number(*n) : digits;
+}
+
 int SwitchPictures::front(int k) const
 {
     if (shown[static_cast<size_t>(k)])

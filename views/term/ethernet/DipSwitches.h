@@ -18,6 +18,10 @@ namespace tvk::term::ethernet {
 // empty text or one that is no whole number ("12.7" is told, never taken as 13); a number beyond
 // the 16-bit range is kept beyond 0..255.
 std::optional<int> entryNumber(const QString& text);
+// The last number of the IP address that a ProfiNET name gives (its characters 8 to 10), written as
+// the calculator writes its numbers: "station020" gives "20". Characters that are no number stay as
+// they stand.
+QString profiNetLastNumber(const QString& profiNetName);
 
 struct SwitchPictures {
     std::array<bool, 21> shown;

@@ -281,7 +281,18 @@ void EthernetControllerView::DataToView()
         m_failures << m_modeUnknown;
         return;
     }
-    if (m_tab120Length > 0) {
+    if (m_tab120Length <= 0) {
+        // No register of the settings in force to read: nothing of them is shown as read, and no
+        // mode comes from them. The MAC address is read all the same.
+        m_modeUnknown = pick(QStringLiteral("Die Gerätebeschreibung nennt keine Register der Tabelle 120 (Einstellungen "
+                                            "in Kraft); sie wurden nicht gelesen."),
+                             QStringLiteral("The device description names no registers of table 120 (settings in "
+                                            "force); they were not read."));
+        m_failures << m_modeUnknown;
+        showMac();
+        return;
+    }
+    {
         int32_t err = ComErrNo;
         QString why;
         try {
@@ -331,6 +342,12 @@ void EthernetControllerView::DataToView()
         setEnabledAll({"editTab100_3"}, false);
     }
 
+    showMac();
+}
+
+void EthernetControllerView::showMac()
+{
+    // The MAC address answered is shown whatever is known of the settings in force.
     EthernetBlock block{};
     const int32_t result = service().ReadEthernetBlockReq(devCom().get(), block.data());
     if (result != 0) {
@@ -340,10 +357,8 @@ void EthernetControllerView::DataToView()
                           .arg(result);
         return;
     }
-    if (!caption.isEmpty()) {
-        showText(QStringLiteral("editMacId"), controllerMacText(block));
-        enableField(QStringLiteral("editMacId"), true);
-    }
+    showText(QStringLiteral("editMacId"), controllerMacText(block));
+    enableField(QStringLiteral("editMacId"), true);
 }
 
 void EthernetControllerView::enableField(const QString& name, bool on)
@@ -362,7 +377,7 @@ void EthernetControllerView::showFailure()
     // "Communication failed" stands only in the state in force, a label, and only where it was not
     // read. A field the user edits (the mode list, the name) shows no such text as its value, since
     // Apply would send it: it stays blank, and the report line says what failed.
-    if (isOnline() && !m_statusRead) {
+    if (isOnline() && !m_statusRead && m_tab120Length > 0) {
         if (auto* status = findControl<QLabel>(this, QStringLiteral("txtEthernetStatus")))
             status->setText(QStringLiteral("Communication failed"));
     }
@@ -434,6 +449,11 @@ int32_t EthernetControllerView::writeCount() const
     return std::min(registerCount(), kWriteRegs);
 }
 
+int32_t EthernetControllerView::registersShown() const
+{
+    return kWriteRegs;
+}
+
 bool EthernetControllerView::needsSecondWait(const QString& statusBefore) const
 {
     const auto* status = findControl<QLabel>(const_cast<EthernetControllerView*>(this), QStringLiteral("txtEthernetStatus"));
@@ -466,7 +486,10 @@ void EthernetControllerView::cmdApply_Click()
     if (!beginApply())
         return;
     setApplyNotice(true);
+    // What was typed is shown over the read-back when the write did not go through.
+    holdTyped();
     const bool written = WriteRegisters();
+    typedWritten(written);
     if (written) {
         const auto answer = forms::MsgBox::show(this, lang::rebootQuestion(languageId()), lang::rebootTitle(languageId()),
                                                 forms::MsgBox::Icon::Question, forms::MsgBox::Buttons::YesNo);
@@ -488,10 +511,13 @@ void EthernetControllerView::afterRebootWait(const QString& statusBefore, bool w
 {
     ReadRegisters();
     DataToView();
+    noteShown();
+    layTypedOver();
     if (written && needsSecondWait(statusBefore)) {
         startWait([this] {
             ReadRegisters();
             DataToView();
+            noteShown();
             finishApply();
         });
         return;

@@ -42,6 +42,8 @@ protected:
     // The view shows what it read of each of its tables itself, the window's fields left blank.
     bool greysUnreadWindow() const override { return false; }
     int32_t writeCount() const override;
+    // The settings shown lie in R0..R22: the addresses, the mode word and the name.
+    int32_t registersShown() const override;
     void cmdApply_Click() override;
 
     // What a view adds to the display once the status of table 120 is known.
@@ -62,6 +64,8 @@ private:
     void enableField(const QString& name, bool on);
     void cmbEthernetStatus_Click();
     void showFailure();
+    // Reads the MAC address and shows it, or an empty field and the reason in the report line.
+    void showMac();
     void startWait(std::function<void()> then);
     void afterRebootWait(const QString& statusBefore, bool written);
     void finishApply();

@@ -30,6 +30,8 @@ constexpr int kStateTable = 121;
 constexpr int kProfiNetTable = 122;
 constexpr int kCouplerNameFirst = 4;
 constexpr int kCouplerNameRegs = 10;       // written: 19 characters and a 0 (m_name)
+constexpr int32_t kSettingsWritten = 39;   // R0..R38
+constexpr int32_t kSettingsShown = 19;     // R0..R18: the addresses, the name and the link bits
 constexpr int kNameShownRegs = 11;  // shown: R4..R14
 constexpr int32_t kSpeedBit = 0x2000;
 constexpr int32_t kAnegBit = 0x1000;
@@ -39,7 +41,8 @@ const char* const kLinkBoxes[] = {"chkSpeed", "chkANEG", "chkDuplex"};
 constexpr int kOfflineProblem = -1;
 constexpr int kMacProblem = -2;
 constexpr int kSwitchProblem = -3;
-constexpr int kStopProblem = -4;
+// Told last: the reads it names come before it.
+constexpr int kStopProblem = 1000;
 
 const char* const kOptionNames[6] = {"optSpecIP", "optBootP", "optDhcp", "optDhcpIP", "optProfiNet", "optProfiNetIP"};
 const char* const kOptionCaptions[6] = {"Definierte IP", "BootP", "DHCP", "DHCP + IP", "ProfiNET", "ProfiNET + IP"};
@@ -303,6 +306,16 @@ QVariant clsSpecificHV9550::RefreshData(xml::Node& objDeviceNode, DevComPtr& obj
     return result;
 }
 
+int32_t clsSpecificHV9550::writeCount() const
+{
+    return std::min(registerCount(), kSettingsWritten);
+}
+
+int32_t clsSpecificHV9550::registersShown() const
+{
+    return kSettingsShown;
+}
+
 // --- Display ---------------------------------------------------------------------------------
 
 void clsSpecificHV9550::report(int what, const QString& text)
@@ -369,6 +382,13 @@ void clsSpecificHV9550::showNetId(bool read)
 void clsSpecificHV9550::showSettings()
 {
     setEnabledAll({"editIpAddr_15"}, false);
+    // Fields over registers the description does not give take no entry: no Apply could write it.
+    for (int f : {12, 13, 14, 16, 17, 18, 19, 24, 25, 26, 27}) {
+        if (auto* e = findControl<QLineEdit>(this, ip(f)))
+            e->setEnabled(windowDescribed());
+    }
+    if (auto* e = findControl<QLineEdit>(this, QStringLiteral("editDHCPName")))
+        e->setEnabled(windowDescribed());
     if (!windowRead()) {
         for (int f : {12, 13, 14, 16, 17, 18, 19, 24, 25, 26, 27})
             showText(ip(f), QString());
@@ -440,6 +460,8 @@ void clsSpecificHV9550::DataToView()
     setVisibleAll({"frmDipSchalter"}, coupler);
     if (first6 == QLatin1String("HV9570") || first6 == QLatin1String("HV9573") || first6 == QLatin1String("HV9575"))
         setVisibleAll({"chkDuplex", "chkANEG", "chkSpeed"}, false);
+    // The mode options follow the model, whatever the reads below bring.
+    setVisibleAll({"optDhcpIP", "optProfiNet", "optProfiNetIP"}, profiNetModel);
     m_problems.clear();
     setReadProblems({});
     m_addressByteRead = false;
@@ -448,12 +470,14 @@ void clsSpecificHV9550::DataToView()
     if (!isOnline()) {
         // Nothing was read: no status to show.
         showText(QStringLiteral("txtStatus"), QString());
-        report(kOfflineProblem, pick(QStringLiteral("Offline: vom Gerät wurde nichts gelesen."),
-                    QStringLiteral("Offline: nothing was read from the device.")));
+        report(kOfflineProblem, pick(QStringLiteral("Offline: vom Gerät wurde nichts gelesen"),
+                    QStringLiteral("Offline: nothing was read from the device")));
         render();
         return;
     }
     forms::Hourglass hourglass;
+    // No MAC id of an earlier read stands for this one.
+    showText(QStringLiteral("editMacId"), QString());
     // The opening stops at its first lost answer (table 100's too): what was not read after it is
     // not asked for, and nothing of it is shown.
     bool stopped = !windowRead() && windowLost();
@@ -471,14 +495,12 @@ void clsSpecificHV9550::DataToView()
     showSettings();
     showInUse(read121, m_model == QLatin1String("9570"));
     const auto stop = [&] {
-        showText(QStringLiteral("editMacId"), QString());
+        // A MAC id answered before the loss stays shown.
         showText(QStringLiteral("txtStatus"), QString());
         m_switchesUnknown = pick(QStringLiteral("Die DIP-Schalter sind nicht bekannt: der Koppler antwortet nicht."),
                                  QStringLiteral("The DIP switches are not known: the coupler does not answer."));
-        report(kStopProblem, pick(QStringLiteral("Das Lesen hielt an der ersten Anfrage ohne Antwort an; was danach "
-                                                 "kommt, wurde nicht gelesen."),
-                                  QStringLiteral("Reading stopped at the first request without an answer; what comes "
-                                                 "after it was not read.")));
+        report(kStopProblem, pick(QStringLiteral("das Lesen hielt dort an; was danach kommt, wurde nicht gelesen"),
+                                  QStringLiteral("reading stopped there; what comes after it was not read")));
         render();
     };
     if (stopped) {
@@ -486,18 +508,14 @@ void clsSpecificHV9550::DataToView()
         return;
     }
 
-    if (profiNetModel) {
-        setVisibleAll({"optDhcpIP", "optProfiNet", "optProfiNetIP"}, true);
-    } else {
+    if (!profiNetModel)
         m_dip->select(Option::SpecIp);
-        setVisibleAll({"optDhcpIP", "optProfiNet", "optProfiNetIP"}, false);
-    }
 
     EthernetBlock block{};
     const int32_t macResult = service().ReadEthernetBlockReq(devCom().get(), block.data());
     if (macResult != 0 && lostOrNotSent(macResult)) {
-        report(kMacProblem, pick(QStringLiteral("Die MAC-ID wurde nicht gelesen (%1); die DIP-Schalter sind nicht bekannt."),
-                                 QStringLiteral("The MAC id was not read (%1); the DIP switches are not known."))
+        report(kMacProblem, pick(QStringLiteral("Die MAC-ID wurde nicht gelesen (%1); die DIP-Schalter sind nicht bekannt"),
+                                 QStringLiteral("The MAC id was not read (%1); the DIP switches are not known"))
                                 .arg(comErrText(macResult)));
         stop();
         return;
@@ -507,8 +525,8 @@ void clsSpecificHV9550::DataToView()
         showText(QStringLiteral("editMacId"), QString());
         m_switchesUnknown = pick(QStringLiteral("Die DIP-Schalter sind nicht bekannt: die MAC-ID wurde nicht gelesen."),
                                  QStringLiteral("The DIP switches are not known: the MAC id was not read."));
-        report(kMacProblem, pick(QStringLiteral("Die MAC-ID wurde nicht gelesen (Ergebnis %1); die DIP-Schalter sind nicht bekannt."),
-                    QStringLiteral("The MAC id was not read (result %1); the DIP switches are not known."))
+        report(kMacProblem, pick(QStringLiteral("Die MAC-ID wurde nicht gelesen (Ergebnis %1); die DIP-Schalter sind nicht bekannt"),
+                    QStringLiteral("The MAC id was not read (result %1); the DIP switches are not known"))
                    .arg(macResult));
         render();
         return;
@@ -520,8 +538,8 @@ void clsSpecificHV9550::DataToView()
     std::optional<SwitchMode> mode;
     const int32_t switchResult = service().ReadEthernetValueReq(devCom().get(), switches);
     if (switchResult != 0 && lostOrNotSent(switchResult)) {
-        report(kSwitchProblem, pick(QStringLiteral("Die Adressschalter wurden nicht gelesen (%1); die DIP-Schalter sind nicht bekannt."),
-                                    QStringLiteral("The address switches were not read (%1); the DIP switches are not known."))
+        report(kSwitchProblem, pick(QStringLiteral("Die Adressschalter wurden nicht gelesen (%1); die DIP-Schalter sind nicht bekannt"),
+                                    QStringLiteral("The address switches were not read (%1); the DIP switches are not known"))
                                    .arg(comErrText(switchResult)));
         stop();
         return;
@@ -536,8 +554,8 @@ void clsSpecificHV9550::DataToView()
         showText(QStringLiteral("txtStatus"), QString());
         m_switchesUnknown = pick(QStringLiteral("Die DIP-Schalter sind nicht bekannt: die Adressschalter wurden nicht gelesen."),
                                  QStringLiteral("The DIP switches are not known: the address switches were not read."));
-        report(kSwitchProblem, pick(QStringLiteral("Die Adressschalter wurden nicht gelesen; die DIP-Schalter sind nicht bekannt."),
-                    QStringLiteral("The address switches were not read; the DIP switches are not known.")));
+        report(kSwitchProblem, pick(QStringLiteral("Die Adressschalter wurden nicht gelesen; die DIP-Schalter sind nicht bekannt"),
+                    QStringLiteral("The address switches were not read; the DIP switches are not known")));
     }
 
     QString profiNetName;
@@ -598,7 +616,7 @@ void clsSpecificHV9550::DataToView()
         m_dip->clearAddressSwitches();
         m_dip->select(dhcp ? Option::Dhcp : Option::ProfiNet);
     } else {
-        m_dip->setText(profiNetName.mid(7, 3));
+        m_dip->setText(profiNetLastNumber(profiNetName));
         m_dip->setModeSwitches(dhcp ? Option::Dhcp : Option::ProfiNet);
         m_dip->showLastByteOnSwitches();
         m_dip->select(dhcp ? Option::DhcpIp : Option::ProfiNetIp);

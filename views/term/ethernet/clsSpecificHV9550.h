@@ -31,6 +31,12 @@ protected:
     TVK_REGISTER_VIEW_STEPS;
     // The view shows what it read of each of its tables itself, the window's fields left blank.
     bool greysUnreadWindow() const override { return false; }
+    // Apply writes R0..R38, whatever the count read (never more than were read): the registers
+    // beyond are the coupler's own, and written back as read they would undo what it changed
+    // meanwhile.
+    int32_t writeCount() const override;
+    // The settings shown lie in R0..R18.
+    int32_t registersShown() const override;
 
 private:
     using Table = std::array<int32_t, 256>;

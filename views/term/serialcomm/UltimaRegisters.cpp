@@ -118,6 +118,7 @@ void UltimaRegisters::UltimaDataToView(int32_t page, std::span<const int32_t> ta
             break;
         showAddress(i, page * 10 + i);
         showRow(i, tableData[index]);
+        m_read[static_cast<size_t>(i)] = tableData[index];
     }
 }
 
@@ -127,6 +128,7 @@ void UltimaRegisters::showNotRead(int32_t page, int dataLen)
     for (int i = 0; i < dataLen && i < kRows; ++i) {
         showAddress(i, page * 10 + i);
         m_typed[static_cast<size_t>(i)].reset();
+        m_read[static_cast<size_t>(i)].reset();
         for (const char* column : {"gridHex", "gridUint", "gridBin"})
             cell(column, i)->clear();
     }
@@ -168,8 +170,16 @@ bool UltimaRegisters::checkCell(Column column, int row)
     if (entry.ok()) {
         showRow(row, static_cast<int32_t>(entry.value()));
     } else if (entry.empty()) {
-        // An emptied cell is no entry: the row shows its value again.
-        showRow(row, m_values[static_cast<size_t>(row)]);
+        // An emptied cell is no entry: the row shows what the last read showed in it again, not a
+        // number typed since; a row of a page not read stays blank.
+        if (const auto read = m_read[static_cast<size_t>(row)]) {
+            showRow(row, *read);
+        } else {
+            m_showing = true;
+            edit->clear();
+            m_typed[static_cast<size_t>(row)].reset();
+            m_showing = false;
+        }
     } else {
         taken = false;
         if (entry.outcome() == RegisterEntry::Outcome::OutOfRange) {

@@ -4,7 +4,8 @@
 // address's zone and description. An entry is checked when its cell is left, and again when the
 // host takes the grid's values: an accepted one rewrites the row's three values; a refused one
 // (no number of the column's format, or beyond the register's 0 to 65535: never cut to 16 bits)
-// is told and the row keeps its value; an emptied cell gets back the row's value.
+// is told and the row keeps its value; an emptied cell is no entry: the row shows the value the
+// last read showed in it again (a row of a page not read stays blank).
 // The grid holds no register data of its own: its host hands it the register image and takes it
 // back.
 #include <array>
@@ -56,6 +57,7 @@ private:
     bool m_showing = false;
     int32_t m_languageId = 7;
     std::array<int32_t, kRows> m_values{};                       // the value of each row
+    std::array<std::optional<int32_t>, kRows> m_read{};          // the value the last read showed in it
     std::array<std::optional<ultima::Column>, kRows> m_typed{};  // the cell typed into last, not yet checked
 };
 

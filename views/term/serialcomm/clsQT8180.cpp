@@ -255,6 +255,7 @@ void clsQT8180::cmdRead_Click()
     }
     ReadRegisters();
     DataToView();
+    noteShown();
 }
 
 void clsQT8180::cmdWrite_Click()
@@ -270,6 +271,7 @@ void clsQT8180::cmdWrite_Click()
              true);
         ReadRegisters();
         DataToView();
+        noteShown();
         return;
     }
     // The grid is written into the page it shows. A page typed into the page box is taken too: one
@@ -300,6 +302,7 @@ void clsQT8180::cmdWrite_Click()
     WriteRegisters();
     ReadRegisters();
     DataToView();
+    noteShown();
 }
 
 void clsQT8180::UltimaRegisters1_GotFocus()

@@ -98,6 +98,7 @@ bool configQT8551::confirmApply()
     m_resetReport.clear();
     m_resetFailed = false;
     m_resetUnknown = false;
+    m_resetTried = false;
     const auto answer = forms::MsgBox::show(
         this,
         pick(QStringLiteral("Die Einstellungen werden übertragen. Soll die Klemme danach neu gestartet werden "
@@ -113,8 +114,10 @@ bool configQT8551::confirmApply()
 
 void configQT8551::writesAfterRegisters(int channel)
 {
-    if (!m_resetWanted)
+    // A Transfer the terminal stopped answering sends no reset.
+    if (!m_resetWanted || writingStopped())
         return;
+    m_resetTried = true;
     if (!writeRegister(channel, family::kRegCodeWord, devcom::terminalUserCodeWord())) {
         m_resetFailed = true;
         return;
@@ -144,6 +147,13 @@ void configQT8551::afterApply()
 {
     if (!m_resetWanted)
         return;
+    if (!m_resetTried) {
+        // The Transfer never came to the reset: its bracket was not taken, or the terminal stopped
+        // answering before it.
+        noteWriteProblem(pick(QStringLiteral("Der Software-Reset wurde nicht gesendet."),
+                              QStringLiteral("The software reset was not sent.")));
+        return;
+    }
     if (m_resetFailed) {
         noteWriteProblem(pick(QStringLiteral("Software-Reset fehlgeschlagen."), QStringLiteral("Software reset failed.")));
         return;

@@ -25,6 +25,7 @@ private:
     QString m_resetReport;
     bool m_resetFailed = false;
     bool m_resetUnknown = false;   // the reset's command or its read-back got no usable answer
+    bool m_resetTried = false;     // the Transfer came to the reset (its bracket's registers were written)
 };
 
 } // namespace tvk::termhw

@@ -28,6 +28,14 @@ QString EnergyCommands::pick(const char* german, const char* english) const
     return m_english ? QString::fromUtf8(english) : QString::fromUtf8(german);
 }
 
+void EnergyCommands::say(bool done, const QString& text) const
+{
+    if (done && m_io.done)
+        m_io.done(text);
+    else
+        m_io.tell(text);
+}
+
 bool EnergyCommands::refuse(const QString& text)
 {
     if (codeWord(text))
@@ -63,7 +71,7 @@ EnergyCommands::Outcome EnergyCommands::changeCodeWord(const QString& oldWord, c
     int32_t answer = -1;
     const bool readBack = m_io.read(0, kRegCommand, answer);
     const bool done = readBack && (answer & 0xFFFF) == next;
-    m_io.tell(done        ? pick("Das Passwort wurde geändert.", "The Code word was changed.")
+    say(done, done        ? pick("Das Passwort wurde geändert.", "The Code word was changed.")
               : readBack ? pick("Fehler beim ändern des Passworts!", "Error when changing the code word!")
                          : notConfirmed(1));
     m_io.write(0, kRegCodeWord, 0);
@@ -95,14 +103,14 @@ EnergyCommands::Outcome EnergyCommands::command(uint16_t code, const std::vector
         if (!readBack)
             m_io.tell(notConfirmed(channel + 1));
         else if (code == kDelete)
-            m_io.tell(done ? pick("Der Energieverbrauch von Kanal %1 wurde gelöscht!",
+            say(done, done ? pick("Der Energieverbrauch von Kanal %1 wurde gelöscht!",
                                   "The energy consumption of channel %1 was deleted!")
                                  .arg(number)
                            : pick("Fehler beim löschen des Energieverbrauchs von Kanal %1!",
                                   "Error when deleting the energy consumption of channel %1!")
                                  .arg(number));
         else
-            m_io.tell(done ? pick("Der Energieverbrauch von Kanal %1 wurde gespeichert!",
+            say(done, done ? pick("Der Energieverbrauch von Kanal %1 wurde gespeichert!",
                                   "The energy consumption of channel %1 was saved!")
                                  .arg(number)
                            : pick("Fehler beim speichern des Energieverbrauchs von Kanal %1!",

@@ -22,7 +22,8 @@ struct CommandIo {
     std::function<bool(int channel, int reg, int32_t& value)> read;
     std::function<void(int milliseconds)> wait;
     std::function<bool(const QString& question)> ask;   // Yes: true
-    std::function<void(const QString& text)> tell;
+    std::function<void(const QString& text)> tell;   // a failure or a refusal
+    std::function<void(const QString& text)> done;   // a command carried out (empty: told as the others)
 };
 
 class EnergyCommands {
@@ -57,6 +58,8 @@ public:
 private:
     QString pick(const char* german, const char* english) const;
     bool refuse(const QString& text);
+    // Tells the outcome of a command: done through CommandIo::done, anything else through tell.
+    void say(bool done, const QString& text) const;
     // The command to each channel, one message per channel.
     Outcome command(uint16_t code, const std::vector<int>& channels);
     void close();

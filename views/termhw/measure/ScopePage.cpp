@@ -294,16 +294,26 @@ QVariant ScopePage::RefreshData(xml::Node& objDeviceNode, DevComPtr& objDevCom, 
         return {};
     }
     m_problems.clear();
+    readAll();
+    fitControlsToText();
+    // The state line wraps within the header as wide as it is now; the report box hears what it says.
+    showState(true);
+    return {};
+}
+
+void ScopePage::readAll()
+{
     int32_t r9 = 0;
     QString why;
     const DevComPtr device = devCom();
     const int32_t err = wait::offWindowThreadResult(
         [&] { return registerCall(device, false, m_position, m_channel, family::kRegFirmware, r9, why); });
-    if (err == ComErrNo)
+    m_firmwareRead = err == ComErrNo;
+    if (m_firmwareRead)
         setCaptionOf(QStringLiteral("lblFirmwareValue"), HwPageBase::firmwareText(r9));
     else
         setCaptionOf(QStringLiteral("lblFirmwareValue"), QStringLiteral("?"));
-    // A firmware read without an answer stops the opening: the terminal does not answer.
+    // A firmware read without an answer stops the reading: the terminal does not answer.
     const bool lost = comErrAnswerLost(err) || comErrNotSent(err);
     QStringList header;
     if (lost)
@@ -312,10 +322,6 @@ QVariant ScopePage::RefreshData(xml::Node& objDeviceNode, DevComPtr& objDevCom, 
                       .arg(why);
     DataToView(lost, false);
     m_problems = header + m_problems;
-    fitControlsToText();
-    // The state line wraps within the header as wide as it is now; the report box hears what it says.
-    showState(true);
-    return {};
 }
 
 // --- Device to controls and back ---------------------------------------------------------------
@@ -620,7 +626,13 @@ void ScopePage::cmdApply_Click()
                     + pick(QStringLiteral("Was Sie eingegeben haben, bleibt stehen: %1."), QStringLiteral("What you entered stands on: %1."))
                           .arg(kept.join(QStringLiteral("; ")));
         tell(text);
-        DataToView();
+        // The firmware not read at the opening is read again with the registers.
+        if (m_firmwareRead) {
+            DataToView();
+        } else {
+            readAll();
+            showState(true);
+        }
         return;
     }
     if (!m_registersShown) {

@@ -119,6 +119,9 @@ protected:
     // Reads the registers and shows them; readNothing: the terminal did not answer, nothing is read.
     // told: what the read left in the state line goes to the report box now.
     void DataToView(bool readNothing = false, bool told = true);
+    // Reads the firmware (R9) and then the registers (DataToView): a firmware read without an answer
+    // stops there, and the state line's problems say so first.
+    void readAll();
     void ViewToData();
     void cmdApply_Click();
     void cmdUnit_Click(int index);
@@ -174,6 +177,7 @@ private:
     QLabel* m_state = nullptr;
     bool m_online = false;
     bool m_registersRead = false;
+    bool m_firmwareRead = false;   // R9 answered: the header shows the firmware
     bool m_registersShown = false;
     bool m_loading = false;
     bool m_closing = false;

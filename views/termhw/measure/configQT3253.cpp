@@ -266,6 +266,10 @@ EnergyCommands configQT3253::commands()
     io.tell = [this](const QString& t) {
         forms::MsgBox::show(this, t, boxTitle(), forms::MsgBox::Icon::Exclamation, forms::MsgBox::Buttons::Ok);
     };
+    // What was carried out is news, no warning.
+    io.done = [this](const QString& t) {
+        forms::MsgBox::show(this, t, boxTitle(), forms::MsgBox::Icon::Information, forms::MsgBox::Buttons::Ok);
+    };
     return EnergyCommands(io, lang::isEnglish(LanguageId()));
 }
 

@@ -22,6 +22,14 @@
 // window's thread. What was read is shown, what was not is blank and greyed, the state line says
 // where reading stopped and the report box hears it; Apply then writes nothing and reads again,
 // and what the user had typed or chosen stands on over what is read.
+//
+// Apply stops alike at its first answer lost: nothing more goes out but the close of the bracket
+// (R31 <- 0, as a code word sent may have been taken), nothing is read back, the fields keep what
+// was typed, and the box says what was written, what may have been taken and what was not.
+//
+// One class in four files: HwPageBase.cpp (opening, language, state line, buttons), HwPageForm.cpp
+// (the form), HwPageEntries.cpp (controls and the entries made in them) and HwPageRegisters.cpp
+// (device access, the page read into its controls and written back).
 #include <array>
 #include <cstdint>
 #include <map>
@@ -132,6 +140,9 @@ protected:
     TVK_NODISCARD bool readRegisterAt(int position, int channel, int reg, int32_t& value);
     // Whether the reading under way stopped at a lost answer.
     bool readingStopped() const { return m_readStopped; }
+    // Whether the last Transfer stopped at a lost answer (or a request not sent): its requests after
+    // that one asked nothing, but the close of a bracket (R31 <- 0).
+    bool writingStopped() const { return m_writeStopped; }
     // A control shown blank and greyed as not read; enabled again when the page reads anew.
     void greyNotRead(QWidget* w);
     void greyRow(int row);
@@ -213,6 +224,8 @@ private:
     TVK_NODISCARD int32_t callAt(bool write, int position, int channel, int reg, int32_t& value, QString& why);
     // A read of the page's reading whose answer was lost (or that was not sent) stops it: true then.
     bool noteLostRead(int32_t err);
+    // A request of a Transfer whose answer was lost (or that was not sent) stops it.
+    void noteLostWrite(int32_t err);
 
     RegisterMap m_map;
     std::unique_ptr<clsConvertXml> m_convert;
@@ -231,6 +244,8 @@ private:
     std::array<bool, 64> m_wasRead{};
     bool m_readStopped = false;
     bool m_reading = false;   // the page opens or reads its registers (a lost answer stops it)
+    bool m_writing = false;   // Apply writes the registers (a lost answer stops it)
+    bool m_writeStopped = false;
     bool m_opening = false;
     // The firmware and the terminal's channels were read without a lost answer.
     bool m_headerRead = false;

@@ -13,26 +13,14 @@
 #include <QLabel>
 #include <QStringList>
 
+#include "viewkit/StateLabel.h"
+
 class QString;
 
 namespace tvk::termhw {
 
-// The line of a page's header: its text laid out in the room the label has, cut with "…" after the
-// last line that fits; text() is the whole text.
-class StateLabel : public QLabel {
-public:
-    using QLabel::QLabel;
-
-    // Whether the text needs more room than the label has.
-    bool isCut() const;
-
-protected:
-    void paintEvent(QPaintEvent* event) override;
-
-private:
-    // The lines shown in the room, the last one cut with "…" when the text goes on.
-    QStringList shownLines(bool* cut = nullptr) const;
-};
+// The line of a page's header (viewkit's StateLabel).
+using tvk::StateLabel;
 
 // Sets the line's text (empty: the line is hidden) and makes room for it as above. pieces are what the
 // text tells, each on its own, for the report box (none given: the text whole). told are the pieces of

@@ -24,6 +24,7 @@
 #include "platform/forms/MsgBox.h"
 #include "platform/forms/SpinButton.h"
 #include "platform/registry/RegAccess.h"
+#include "platform/wait/OffWindow.h"
 #include "viewkit/Captions.h"
 #include "viewkit/ConvertXml.h"
 #include "viewkit/RegisterEntry.h"
@@ -152,17 +153,23 @@ void configQT2791::retakeRefusedEntries()
 
 bool configQT2791::call(bool write, int position, int tableOrChannel, int first, int count, int32_t* cells)
 {
+    m_bNotAsked = false;
     if (!m_bOnline)
         return false;
-    QString why;
-    m_lError = registerCall(devCom(), write, position, tableOrChannel, first, count, cells, why);
-    if (write && m_lError != ComErrNo) {
-        // A write whose answer was lost may have been taken; Apply tells it apart from a refusal.
-        if (comErrAnswerLost(m_lError))
-            m_lostWrite = m_lError;
-        else
-            m_refusedWrite = true;
+    if (m_run != Run::None && m_bRunStopped && !m_bAskAnyway) {
+        // The station does not answer: the run asks nothing more.
+        m_bNotAsked = true;
+        m_lError = ComErrNotSent;
+        return false;
     }
+    // The request runs off the window's thread: a station that stalls holds no painting and no
+    // timer while the page reads or writes its registers.
+    QString why;
+    const DevComPtr device = devCom();
+    m_lError = wait::offWindowThreadResult(
+        [&] { return registerCall(device, write, position, tableOrChannel, first, count, cells, why); });
+    if (m_run != Run::None && (comErrAnswerLost(m_lError) || comErrNotSent(m_lError)))
+        m_bRunStopped = true;
     return m_lError == ComErrNo;
 }
 
@@ -192,6 +199,9 @@ QVariant configQT2791::RefreshData(xml::Node& objDeviceNode, DevComPtr& objDevCo
     }
     m_lChannel = 0;
     m_bOnline = objDevCom != nullptr;
+    // The opening reads until its first answer lost and stops there: a station that stalls holds
+    // it one time-out, not one per request.
+    const RunScope reading(*this, Run::Reading);
 
     // The header names the terminal before anything is read, so that a loss told from the first
     // read on names it too.
@@ -243,7 +253,9 @@ QVariant configQT2791::RefreshData(xml::Node& objDeviceNode, DevComPtr& objDevCo
             ->setText(QStringLiteral("Version ") + QChar((cell >> 8) & 0xFF) + QLatin1Char(' ') + QChar(cell & 0xFF));
     } else if (m_bOnline) {
         ctl<QLabel>(QStringLiteral("lblFirmwareValue"))->clear();
-        report(pick("Die Firmware (R9) wurde nicht gelesen (%1).", "The firmware (R9) was not read (%1).").arg(comErrText(m_lError)));
+        // Not asked after a lost answer: the read-all says where reading stopped.
+        if (!m_bNotAsked)
+            report(pick("Die Firmware (R9) wurde nicht gelesen (%1).", "The firmware (R9) was not read (%1).").arg(comErrText(m_lError)));
     }
     applyFirmwareGate(cell);
 
@@ -486,16 +498,33 @@ void configQT2791::cmdApply_Click()
             focusField(findChild<QWidget*>(fields.first()));
         return;
     }
-    // The Transfer tells its own outcome: each failure as it comes (also one told before by an
-    // earlier Transfer), and a Transfer that wrote and read back everything says so.
+    // The Transfer tells its own outcome: each step that failed (also one told before by an
+    // earlier Transfer), then what was written and confirmed and what was read back; a Transfer
+    // that wrote and read back everything says so.
     const qsizetype told = m_reports.size();
     m_bWroteNothingUnread = false;
-    ViewToData();
-    DataToView(false);
-    if (m_bWroteNothingUnread && m_bRegistersRead)
-        report(pick("Die Register sind jetzt gelesen: ein weiteres Übertragen schreibt sie.",
-                    "The registers are read now: Transfer again writes them."));
-    if (m_bOnline && m_reports.size() == told && m_refused.empty()) {
+    TransferOutcome out(m_lLanguageId);
+    ViewToData(out);
+    if (m_bWroteNothingUnread) {
+        DataToView(false);
+        if (m_bRegistersRead)
+            report(pick("Die Register sind jetzt gelesen: ein weiteres Übertragen schreibt sie.",
+                        "The registers are read now: Transfer again writes them."));
+        return;
+    }
+    if (!m_bOnline)
+        return;
+    // A Transfer that a lost answer ended reads nothing back: the station does not answer, and the
+    // fields keep what was typed. Otherwise a part the read-back misses that was written and
+    // confirmed shows what was written.
+    ReadBack back;
+    if (!out.endedByLoss())
+        DataToView(false, confirmedParts(out), &back);
+    for (const QString& line : out.lines())
+        report(line);
+    if (const QString summary = out.summary(back); !summary.isEmpty())
+        report(summary);
+    else if (m_reports.size() == told && m_refused.empty()) {
         auto* state = ctl<QLabel>(QStringLiteral("lblDeviceState"));
         // A success in the page's text colour, not in the colour of a problem.
         state->setStyleSheet(QString());

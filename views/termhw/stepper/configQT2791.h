@@ -41,6 +41,7 @@
 #include "viewkit/RefusedEntries.h"
 #include "views/termhw/stepper/StepperCalculator.h"
 #include "views/termhw/stepper/StepperRules.h"
+#include "views/termhw/stepper/StepperTransfer.h"
 #include "interfaces/Discard.h"
 
 class QAbstractButton;
@@ -116,11 +117,23 @@ public:
     void cmdSWReset_Click();
     void cmdFactorySettings_Click();
     void cmbOpMode_Click();
+    // The parts of the page a Transfer wrote and the terminal confirmed: a read-back that misses
+    // one of them keeps showing what was written.
+    struct PartsKnown {
+        bool feature = false, feature2 = false, targets = false, veloAcc = false, user = false;
+    };
+    // The read-all. Reads until the first answer lost (or request not sent) and stops there, but for
+    // the close of the bracket: a station that stalls holds the page one time-out, not one per
+    // request. Told in the report line, or, as the read-back of a Transfer (back given), in back.
+    void DataToView(bool readAll, const PartsKnown& known, stepper::ReadBack* back);
     void DataToView(bool readAll);
     // Leaves blank the fields of the parts the last read did not read (m_partsNotRead).
     void blankPartsNotRead();
     static void setBox(QCheckBox* box, bool on);
-    void ViewToData();
+    // The write-all, each step's outcome in out (nothing when the registers had not been read).
+    void ViewToData(stepper::TransferOutcome& out);
+    // The parts a Transfer wrote and the terminal confirmed.
+    static PartsKnown confirmedParts(const stepper::TransferOutcome& out);
     void cmdEnable_Click();
     void cmdStop_Click();
     void cmdReset_Click();
@@ -267,6 +280,9 @@ private:
     // Reads the drive's outputs as the coupler holds them and shows a drive found enabled so, with
     // its speed and STOP at hand (the opening's; nothing written).
     void takeFoundDrive();
+    // Whether the drive's outputs were read, so that a command may write their words whole; if not,
+    // the command is refused by its caption (nothing written) and the outputs are read again.
+    bool outputsKnown(const QString& command);
     // A target run, once the motor stands.
     void startRun(int index, int32_t target);
 
@@ -326,8 +342,38 @@ private:
     int32_t m_lChannel = 0;
     int32_t m_lDisplayMode = 0;
     int32_t m_lError = 0;
-    int32_t m_lostWrite = 0;      // the code of a write of the last Apply whose answer was lost
-    bool m_refusedWrite = false;  // a write of the last Apply was refused
+    // A read-all or a Transfer under way (a run): its first answer lost, or request not sent, stops
+    // it; the requests after it ask nothing (but the close of the bracket) and fail as not sent.
+    enum class Run { None, Reading, Writing };
+    Run m_run = Run::None;
+    bool m_bRunStopped = false;
+    bool m_bAskAnyway = false;   // the close of the bracket goes out after the run stopped
+    bool m_bNotAsked = false;    // the last request was not asked, the run having stopped
+    // A run from its start to its end; one begun inside another (the read-all of the opening) is
+    // part of it and keeps its stop.
+    class RunScope {
+    public:
+        RunScope(configQT2791& page, Run run) : m_page(page), m_outer(page.m_run == Run::None)
+        {
+            if (m_outer) {
+                page.m_run = run;
+                page.m_bRunStopped = false;
+            }
+        }
+        ~RunScope()
+        {
+            if (m_outer) {
+                m_page.m_run = Run::None;
+                m_page.m_bRunStopped = false;
+            }
+        }
+        RunScope(const RunScope&) = delete;
+        RunScope& operator=(const RunScope&) = delete;
+
+    private:
+        configQT2791& m_page;
+        bool m_outer;
+    };
     bool m_bWroteNothingUnread = false;   // the last Apply wrote nothing: the registers had not been read
     int32_t m_lLanguageId = 7;
     QString m_szDeviceName;
@@ -379,6 +425,7 @@ private:
     bool m_bGoPosition = false;
     int m_bytGoTarget = 0;
     bool m_bMotorEnabled = false;
+    bool m_bOutputsRead = false;   // the drive's outputs as the coupler holds them were read
     bool m_bDriveTouched = false;
     bool m_bJogging = false;
     bool m_bJogRenewed = false;

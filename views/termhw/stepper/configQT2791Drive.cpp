@@ -328,8 +328,28 @@ void configQT2791::enableMovement(bool on)
 void configQT2791::cmdEnable_Click()
 {
     const bool enable = !m_bMotorEnabled;
-    stopThen([this, enable] { setMotorEnabled(enable); }, true,
-             enable ? pick("Motor aktivieren", "Enable motor") : pick("Motor deaktivieren", "Disable motor"));
+    const QString command = enable ? pick("Motor aktivieren", "Enable motor") : pick("Motor deaktivieren", "Disable motor");
+    if (!outputsKnown(command))
+        return;
+    stopThen([this, enable] { setMotorEnabled(enable); }, true, command);
+}
+
+bool configQT2791::outputsKnown(const QString& command)
+{
+    if (!m_bOnline || !m_bProcessDataInfo || m_bOutputsRead)
+        return true;
+    // The command writes the drive's output words whole (its control bits and speed): over outputs
+    // that were not read it could switch off or stop a drive the page does not show as it is.
+    const QString text = pick("%1: Die Ausgänge des Antriebs (Tabelle %2) wurden nicht gelesen; es wurde nichts "
+                              "geschrieben. Sie werden neu gelesen.",
+                              "%1: The drive's outputs (table %2) were not read; nothing was written. They are read "
+                              "again.")
+                             .arg(command)
+                             .arg(m_pd[0].table);
+    report(text);
+    forms::MsgBox::show(this, text, pick("Achtung !", "Attention !"), forms::MsgBox::Icon::Exclamation);
+    takeFoundDrive();
+    return false;
 }
 
 void configQT2791::setMotorEnabled(bool on)
@@ -365,7 +385,10 @@ void configQT2791::takeFoundDrive()
     // another) is shown so, with the speed it holds and STOP at hand. Nothing is written: the page
     // still leaves the drive as it is until the user acts.
     m_link->readOutputs([this](int32_t code, const std::array<int32_t, 3>& words) {
-        if (m_bClosing || m_bTerminated || m_bDriveTouched)
+        if (m_bClosing || m_bTerminated)
+            return;
+        m_bOutputsRead = m_bOutputsRead || code == ComErrNo;
+        if (m_bDriveTouched)
             return;
         if (code != ComErrNo) {
             m_lError = code;
@@ -477,6 +500,8 @@ void configQT2791::setStopping(bool on)
 
 void configQT2791::cmdReset_Click()
 {
+    if (!outputsKnown(captionWithoutAccessKey(this, QStringLiteral("cmdReset"))))
+        return;
     m_bDriveTouched = true;
     m_lCtrl |= kCtrlReset;
     WriteProcessData(Send::Command);

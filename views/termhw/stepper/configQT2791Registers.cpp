@@ -2,6 +2,7 @@
 // register list, the path-control fields and the target inputs.
 #include <algorithm>
 #include <cmath>
+#include <functional>
 #include <iterator>
 #include <QCheckBox>
 #include <QComboBox>
@@ -39,18 +40,47 @@ QString numberText(double v, int32_t languageId)
     return numberLocale(languageId).toString(v, 'f', QLocale::FloatingPointShortest);
 }
 
+// The parts a Transfer writes, by their German names.
+const QString kPartTable = QStringLiteral("Stromtabelle");
+const QString kPartTargets = QStringLiteral("Zielpositionen");
+const QString kPartVeloAcc = QStringLiteral("Geschwindigkeiten und Beschleunigungen");
+const QString kPartUser = QStringLiteral("Register R33..R63");
+const QString kPartFeature = QStringLiteral("R32");
+const QString kPartFeature2 = QStringLiteral("R52");
+
 } // namespace
 
+configQT2791::PartsKnown configQT2791::confirmedParts(const TransferOutcome& out)
+{
+    PartsKnown known;
+    known.feature = out.confirmed(kPartFeature);
+    known.feature2 = out.confirmed(kPartFeature2);
+    known.targets = out.confirmed(kPartTargets);
+    known.veloAcc = out.confirmed(kPartVeloAcc);
+    known.user = out.confirmed(kPartUser);
+    return known;
+}
+
 void configQT2791::DataToView(bool readAll)
+{
+    DataToView(readAll, PartsKnown(), nullptr);
+}
+
+void configQT2791::DataToView(bool readAll, const PartsKnown& known, ReadBack* back)
 {
     forms::Hourglass hourglass;
     if (!m_bOnline)
         return;
+    // Reads until the first answer lost and stops there (within the opening's run, where the
+    // opening began it).
+    const RunScope run(*this, Run::Reading);
     // Each part of the page is taken only when its page was selected and every read of it got its
     // answer; what failed is named with its code, and the fields of a part not read are left blank.
     QStringList failed;
     auto note = [&](const char* german, const char* english) {
-        failed << pick(german, english) + QStringLiteral(" (%1)").arg(comErrText(m_lError));
+        // A request not asked after the reading stopped is said once, at the end.
+        if (!m_bNotAsked)
+            failed << pick(german, english) + QStringLiteral(" (%1)").arg(comErrText(m_lError));
     };
     auto select = [&](int page, const char* german, const char* english) {
         if (writeReg(family::kRegPageSelect, page))
@@ -59,11 +89,11 @@ void configQT2791::DataToView(bool readAll)
         return false;
     };
     const bool userPage = select(kPageUser, "Seitenwahl R4 = 0", "page select R4 = 0");
-    bool ok = userPage;
-    if (!writeReg(family::kRegCodeWord, devcom::stepperPageCodeWord())) {
+    const bool codeWord = writeReg(family::kRegCodeWord, devcom::stepperPageCodeWord());
+    // Once the code word went out (whatever became of it) the bracket is closed at the end.
+    const bool codeWordSent = codeWord || (!m_bNotAsked && !comErrNotSent(m_lError));
+    if (!codeWord)
         note("Codewort R31", "code word R31");
-        ok = false;
-    }
     int32_t v = 0;
     bool featureRead = false;
     bool feature2Read = false;
@@ -79,22 +109,21 @@ void configQT2791::DataToView(bool readAll)
     } else if (userPage) {
         note("R52", "R52");
     }
-    ok = ok && featureRead && feature2Read;
-    bool tableRead = false;
+    bool scalingRead = true;
     if (readAll) {
         m_partsNotRead.scaling = !readReg(kRegScaling, v);
-        if (!m_partsNotRead.scaling) {
+        scalingRead = !m_partsNotRead.scaling;
+        if (scalingRead) {
             m_dblFactorAccel = v & 0x000F;
             m_dblFactorSpeed = (v & 0x00F0) / 16;
         } else {
             note("R18", "R18");
-            ok = false;
         }
         m_dblClock = kClock;
         // The table is taken only when its page was selected and every register of it was read.
         if (select(kPageCurrentTable, "Seitenwahl R4 = 1", "page select R4 = 1")) {
             CurrentTable table = m_alCurrentTable;
-            tableRead = true;
+            bool tableRead = true;
             for (int r = 0; r < 16 && tableRead; ++r) {
                 int32_t cell = 0;
                 if (readReg(kRegFirst + r, cell))
@@ -123,7 +152,6 @@ void configQT2791::DataToView(bool readAll)
             note("Zielpositionen", "target positions");
         }
     }
-    ok = ok && targetsRead;
     bool veloAccRead = false;
     if (select(kPageVeloAccel, "Seitenwahl R4 = 3", "page select R4 = 3")) {
         block.fill(0);
@@ -134,7 +162,6 @@ void configQT2791::DataToView(bool readAll)
             note("Geschwindigkeiten und Beschleunigungen", "velocities and accelerations");
         }
     }
-    ok = ok && veloAccRead;
     const bool userPageAgain = select(kPageUser, "Seitenwahl R4 = 0", "page select R4 = 0");
 
     ctl<QComboBox>(QStringLiteral("cmbOpMode"))->setCurrentIndex(modeOfFeature(m_lFeature));
@@ -164,16 +191,35 @@ void configQT2791::DataToView(bool readAll)
             note("Register R32..R63", "registers R32..R63");
         }
     }
-    ok = ok && userRead;
-    // The bracket is closed whatever was read; a close without an answer may leave the code word set.
-    if (!writeReg(family::kRegCodeWord, 0)) {
+    if (m_bRunStopped)
+        failed << pick("Lesen abgebrochen, die Klemme antwortet nicht: was danach kommt, wurde nicht gelesen",
+                       "reading stopped, the terminal does not answer: what follows was not read");
+    // The bracket is closed whatever was read, also after the reading stopped; a close without an
+    // answer may leave the code word set.
+    bool closed = true;
+    if (codeWordSent) {
+        m_bAskAnyway = true;
+        closed = writeReg(family::kRegCodeWord, 0);
+        m_bAskAnyway = false;
+    }
+    if (!closed) {
         failed << pick("Codewort R31 = 0: ", "code word R31 = 0: ")
                 + (comErrAnswerLost(m_lError) ? answerLostText(m_lError, m_lLanguageId)
                                               : pick("nicht geschrieben (%1); das Codewort bleibt gesetzt",
                                                      "not written (%1); the code word stays set")
                                                     .arg(comErrText(m_lError)));
-        ok = false;
     }
+    // A part the read missed that a Transfer has just written and the terminal confirmed shows what
+    // was written; every other part not read is blank, and Transfer writes nothing from it.
+    m_partsNotRead.feature = !featureRead && !known.feature;
+    m_partsNotRead.feature2 = !feature2Read && !known.feature2;
+    m_partsNotRead.targets = !targetsRead && !known.targets;
+    m_partsNotRead.veloAcc = !veloAccRead && !known.veloAcc;
+    m_partsNotRead.user = !userRead && !known.user;
+    const bool allKnown = known.feature && known.feature2 && known.targets && known.veloAcc && known.user;
+    const bool partsHeld = !m_partsNotRead.feature && !m_partsNotRead.feature2 && !m_partsNotRead.targets
+        && !m_partsNotRead.veloAcc && !m_partsNotRead.user;
+    const bool ok = partsHeld && scalingRead && (codeWord || allKnown) && closed;
     m_bRegistersRead = ok;
 
     m_adblTargetPos[16] = joinUnsigned(m_alUserReg[55], m_alUserReg[56]);
@@ -193,13 +239,14 @@ void configQT2791::DataToView(bool readAll)
     cmbCurrent_Click();
     redrawChart();
     RefreshRegisterList();
-    m_partsNotRead.feature = !featureRead;
-    m_partsNotRead.feature2 = !feature2Read;
-    m_partsNotRead.targets = !targetsRead;
-    m_partsNotRead.veloAcc = !veloAccRead;
-    m_partsNotRead.user = !userRead;
     blankPartsNotRead();
-    if (!ok) {
+    if (back) {
+        // The read-back of a Transfer: the Transfer tells it with its own outcome.
+        back->asked = true;
+        back->notRead = failed;
+        back->fieldsKept = partsHeld;
+        back->registersRead = ok;
+    } else if (!ok) {
         report(pick("Nicht vollständig gelesen: %1. Was nicht gelesen wurde, bleibt leer; Übertragen schreibt nichts, "
                     "bis die Register gelesen sind.",
                     "Not read whole: %1. What was not read is left blank; Transfer writes nothing until the registers "
@@ -330,7 +377,7 @@ void configQT2791::calcFollowsRegister(int n)
     showCalcFromRegisters();
 }
 
-void configQT2791::ViewToData()
+void configQT2791::ViewToData(TransferOutcome& out)
 {
     forms::Hourglass hourglass;
     if (!m_bOnline)
@@ -343,49 +390,9 @@ void configQT2791::ViewToData()
                     "The registers had not been read: nothing was written."));
         return;
     }
-    bool ok = true;
-    m_lostWrite = 0;
-    m_refusedWrite = false;
-    m_lFeature = 0;
-    m_lFeature2 = feature2Kept(m_lFeature2);
-    // The code word opens the registers and a page select says where R32..R63 land: one of them not
-    // taken (or without answer) ends the write there, told with its step, so that nothing is
-    // written into a page it was not meant for. A register refused on its page is told as before.
-    bool go = true;
-    const auto opened = [&](bool taken, const QString& german, const QString& english) {
-        if (!go || taken)
-            return go;
-        go = false;
-        ok = false;
-        report(pick("%1: %2. Nichts Weiteres wurde geschrieben.", "%1: %2. Nothing more was written.")
-                   .arg(m_bEnglish ? english : german, stepFailure()));
-        return false;
-    };
-    const auto select = [&](int page) {
-        return go && opened(writeReg(family::kRegPageSelect, page), QStringLiteral("Seitenwahl R4 = %1").arg(page),
-                            QStringLiteral("Page select R4 = %1").arg(page));
-    };
-    opened(writeReg(family::kRegCodeWord, devcom::stepperPageCodeWord()), QStringLiteral("Codewort R31"),
-           QStringLiteral("Code word R31"));
-    if (m_bCurrentTableRead) {
-        if (select(kPageCurrentTable)) {
-            for (int r = 0; r < 16; ++r)
-                ok = writeReg(kRegFirst + r, packCurrentRegister(m_alCurrentTable, r)) && ok;
-        }
-    } else {
-        report(pick("Die Stromtabelle wurde nie gelesen und wird nicht geschrieben.",
-                    "The current table was never read and is not written."));
-    }
-    for (int k = 0; k < 16; ++k)
-        splitHeld(m_adblTargetPos[static_cast<size_t>(k)], m_alPosReg[static_cast<size_t>(32 + 2 * k)],
-                  m_alPosReg[static_cast<size_t>(33 + 2 * k)]);
-    splitHeld(m_adblTargetPos[16], m_alUserReg[55], m_alUserReg[56]);
-    if (select(kPageTargets))
-        ok = call(true, m_lPos, m_lChannel, kRegFirst, 32, m_alPosReg.data() + kRegFirst) && ok;
-    if (select(kPageVeloAccel))
-        ok = call(true, m_lPos, m_lChannel, kRegFirst, 32, m_alVeloAccReg.data() + kRegFirst) && ok;
-    const bool userPage = select(kPageUser);
-
+    // The first answer lost (or request not sent) ends the Transfer: the station does not answer.
+    const RunScope run(*this, Run::Writing);
+    // R32 and R52 from the controls.
     m_lFeature = featureOfMode(ctl<QComboBox>(QStringLiteral("cmbOpMode"))->currentIndex());
     for (int bit : featureBits()) {
         if (auto* b = ctl<QCheckBox>(QStringLiteral("chkFeature"), bit))
@@ -393,28 +400,75 @@ void configQT2791::ViewToData()
     }
     if (ctl<QRadioButton>(QStringLiteral("optRamp"), 1)->isChecked())
         m_lFeature |= 0x20;
+    m_lFeature2 = feature2Kept(m_lFeature2);
     for (int bit : feature2Bits()) {
         if (auto* b = ctl<QCheckBox>(QStringLiteral("chkFeature2"), bit))
             m_lFeature2 = withBox(m_lFeature2, bit, feature2Inverted(bit), b->isChecked());
     }
+    for (int k = 0; k < 16; ++k)
+        splitHeld(m_adblTargetPos[static_cast<size_t>(k)], m_alPosReg[static_cast<size_t>(32 + 2 * k)],
+                  m_alPosReg[static_cast<size_t>(33 + 2 * k)]);
+    splitHeld(m_adblTargetPos[16], m_alUserReg[55], m_alUserReg[56]);
     for (int n = 33; n <= kRegLast; ++n)
         m_alUserReg[static_cast<size_t>(n)] &= 0xFFFF;
-    if (userPage) {
-        ok = call(true, m_lPos, m_lChannel, 33, 31, m_alUserReg.data() + 33) && ok;
-        ok = writeReg(kRegFirst, m_lFeature) && ok;
-        ok = writeReg(52, m_lFeature2) && ok;
+
+    const auto code = [this](bool taken) { return taken ? int32_t(ComErrNo) : m_lError; };
+    // The code word opens the registers and a page select says where R32..R63 land: one of them not
+    // taken (or without answer) ends the write there, told with its step, so that nothing is
+    // written into a page it was not meant for. A register refused on its page is told, and the
+    // others are written.
+    const bool codeWord = out.opening(QStringLiteral("Codewort R31"), QStringLiteral("Code word R31"),
+                                      code(writeReg(family::kRegCodeWord, devcom::stepperPageCodeWord())));
+    const bool codeWordSent = codeWord || !comErrNotSent(m_lError);
+    const auto select = [&](int page) {
+        return !out.ended()
+            && out.opening(QStringLiteral("Seitenwahl R4 = %1").arg(page), QStringLiteral("Page select R4 = %1").arg(page),
+                           code(writeReg(family::kRegPageSelect, page)));
+    };
+    const auto part = [&](const QString& german, const QString& english, bool way, const std::function<int32_t()>& write) {
+        if (out.ended() || !way)
+            out.notWritten(german, english);
+        else
+            out.part(german, english, write());
+    };
+    if (m_bCurrentTableRead) {
+        const bool way = select(kPageCurrentTable);
+        part(kPartTable, QStringLiteral("current table"), way, [&] {
+            int32_t first = ComErrNo;
+            for (int r = 0; r < 16; ++r) {
+                if (writeReg(kRegFirst + r, packCurrentRegister(m_alCurrentTable, r)))
+                    continue;
+                if (first == ComErrNo || comErrAnswerLost(m_lError) || comErrNotSent(m_lError))
+                    first = m_lError;
+                if (m_bRunStopped)
+                    break;
+            }
+            return first;
+        });
+    } else {
+        report(pick("Die Stromtabelle wurde nie gelesen und wird nicht geschrieben.",
+                    "The current table was never read and is not written."));
+        out.notWritten(kPartTable, QStringLiteral("current table"));
     }
-    // The bracket is closed whatever was written; a close not done may leave the code word set.
-    if (!writeReg(family::kRegCodeWord, 0)) {
-        ok = false;
-        report(pick("Codewort R31 = 0: %1.", "Code word R31 = 0: %1.").arg(stepFailure()));
+    const bool targetsWay = select(kPageTargets);
+    part(kPartTargets, QStringLiteral("target positions"), targetsWay,
+         [&] { return code(call(true, m_lPos, m_lChannel, kRegFirst, 32, m_alPosReg.data() + kRegFirst)); });
+    const bool veloAccWay = select(kPageVeloAccel);
+    part(kPartVeloAcc, QStringLiteral("velocities and accelerations"), veloAccWay,
+         [&] { return code(call(true, m_lPos, m_lChannel, kRegFirst, 32, m_alVeloAccReg.data() + kRegFirst)); });
+    const bool userWay = select(kPageUser);
+    part(kPartUser, QStringLiteral("registers R33..R63"), userWay,
+         [&] { return code(call(true, m_lPos, m_lChannel, 33, 31, m_alUserReg.data() + 33)); });
+    part(kPartFeature, kPartFeature, userWay, [&] { return code(writeReg(kRegFirst, m_lFeature)); });
+    part(kPartFeature2, kPartFeature2, userWay, [&] { return code(writeReg(52, m_lFeature2)); });
+    // The bracket is closed whatever was written, also after a loss ended the Transfer: a code word
+    // that went out may have been taken.
+    if (codeWordSent) {
+        m_bAskAnyway = true;
+        const bool closed = writeReg(family::kRegCodeWord, 0);
+        m_bAskAnyway = false;
+        out.close(code(closed));
     }
-    (void)ok;
-    if (m_refusedWrite)
-        report(pick("Nicht alle Register konnten geschrieben werden.", "Not every register could be written."));
-    if (m_lostWrite != 0)
-        report(pick("Nicht jedes Register wurde bestätigt: ", "Not every register was confirmed: ")
-               + answerLostText(m_lostWrite, m_bEnglish ? 9 : 7) + u'.');
 }
 
 void configQT2791::RefreshRegisterList()
