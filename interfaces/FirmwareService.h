@@ -49,6 +49,10 @@ public:
     // boot loader. What the program kept of it stays in its file until the next call records what that
     // call left (the command that sends the coupler to its boot loader is recorded before it goes).
     virtual void CouplerRestarted(IHvDeviceObj* pObj) = 0;
+    // For a station on this device object's line that does not answer: when the program's record of
+    // couplers left in their boot loader holds its coupler, a sentence that names the record, says
+    // what it holds and what to do (in the program's language); else empty.
+    virtual QString LeftInBootLoaderNote(IHvDeviceObj* pObj) = 0;
 };
 
 // Signals of the service object (the events).

@@ -9,6 +9,7 @@
 
 #include "app/channels/ChannelSettings.h"
 #include "app/core/AppStrings.h"
+#include "app/station/clsProject.h"
 #include "platform/forms/BusyControls.h"
 #include "platform/forms/ControlNames.h"
 #include "platform/forms/MsgBox.h"
@@ -55,10 +56,30 @@ QVariant ChannelDialogBase::RefreshData(xml::Node& /*objDeviceNode*/, DevComPtr&
     return {};
 }
 
+void ChannelDialogBase::waitForTheProjectsPortClose()
+{
+    app::clsProject& project = app::clsProject::instance();
+    if (!project.portClosing() || m_waitingForClose)
+        return;
+    m_waitingForClose = true;
+    // A Test has its buttons out of use already.
+    std::optional<forms::BusyControls> busy;
+    if (!m_testing)
+        busy.emplace(QList<QWidget*>{cmdTest, cmdOK, cmdCancel});
+    const bool busyShown = m_busy && m_busy->isVisible();
+    if (m_busy)
+        m_busy->show();
+    project.waitForPortClosedAnswering();
+    if (m_busy && !busyShown)
+        m_busy->hide();
+    m_waitingForClose = false;
+}
+
 void ChannelDialogBase::closePort()
 {
     if (!m_devCom)
         return;
+    waitForTheProjectsPortClose();
     try {
         m_lastPortResult = m_devCom->PortClose();
     } catch (const ComError&) {
@@ -161,6 +182,7 @@ void ChannelDialogBase::createButtons(QWidget* parent, int leftTw, int widthTw)
 
 std::optional<ChannelDialogBase::ChannelNumbers> ChannelDialogBase::takeEntries()
 {
+    settleLoading();
     if (!takeOwnFields())
         return std::nullopt;
     const ChannelNumbers stored = storedNumbers();
@@ -224,6 +246,8 @@ ChannelTestOutcome ChannelDialogBase::runTest(const QList<QWidget*>& buttons, co
     repaint();
     QCoreApplication::processEvents();
 
+    // A log-out still closing the port first: the Test opens it.
+    waitForTheProjectsPortClose();
     if (!m_storedBeforeTest)
         m_storedBeforeTest = StoredChannelValues::take(m_reg);
     saveSettings();
@@ -250,7 +274,7 @@ void ChannelDialogBase::resizeEvent(QResizeEvent* event)
 
 void ChannelDialogBase::closeEvent(QCloseEvent* event)
 {
-    if (m_testing) {
+    if (m_testing || m_waitingForClose) {
         event->ignore();
         return;
     }

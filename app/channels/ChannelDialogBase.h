@@ -48,6 +48,8 @@ public:
     ScrolledWindow* scrolledWindow() const { return m_scrolledWindow; }
     QProgressBar* busyIndicator() const { return m_busy; }
     bool isTesting() const { return m_testing; }
+    // Whether the dialog still loads beside the window (the serial dialog's port scan).
+    virtual bool loading() const { return false; }
     int32_t languageId() const { return m_languageId; }
     // The channel object the dialog works on (shared with the caller).
     const DevComPtr& device() const { return m_devCom; }
@@ -98,8 +100,15 @@ protected:
             return nullptr;
         }
     }
-    // Closes the channel's port before new settings are handed on; keeps what PortClose returned.
+    // Closes the channel's port before new settings are handed on; keeps what PortClose returned. A
+    // log-out that still closes the project's port is waited for first, the window answering.
     void closePort();
+    // What loads beside the window is there before Test and OK take the dialog's entries.
+    virtual void settleLoading() {}
+    // While a log-out still closes the project's port (what the views left goes out first), the
+    // dialog waits for it with its buttons out of use and the window answering: the channel's object
+    // is not opened, closed or set to another port under what is still queued for it.
+    void waitForTheProjectsPortClose();
 
     // The time-out and multipoint fields that both dialogs store (the fields keep their text as
     // typed until it is read here).
@@ -170,6 +179,7 @@ private:
     int32_t m_languageId = 7;
     int32_t m_lastPortResult = 0;
     bool m_testing = false;
+    bool m_waitingForClose = false;
     // What was stored before the first Test stored the dialog's settings; put back when the dialog
     // closes without OK.
     std::optional<StoredChannelValues> m_storedBeforeTest;

@@ -195,40 +195,21 @@ QString portOfEntry(const QString& entry)
     return entry.mid(m + 1).section(QLatin1Char('('), 0, 0).trimmed();
 }
 
-PortScan scanComPorts(IHvDeviceObj& device, ISerialLinkParams& params, const QString& storedPort, int maxPort)
+PortScan scanComPorts(const std::function<bool(int comPort)>& opens, const QString& storedPort, int maxPort)
 {
     PortScan scan;
     const auto stored = settingNumber(storedPort);
     for (int n = 1; n <= maxPort; ++n) {
-        params.setPort(n);
-        int32_t opened = 0;
-        try {
-            opened = device.PortOpen();
-        } catch (const ComError&) {
-            opened = 0;
-        }
-        if (opened == 0)
+        if (!opens(n))
             continue;
         scan.ports << QStringLiteral("COM%1").arg(n);
-        try {
-            ignoreResult(device.PortClose(), "closing a port only probed for; nothing was sent on it");
-        } catch (const ComError&) {
-        }
         if (stored && *stored == n)
             scan.storedFound = true;
     }
-    try {
-        ignoreResult(device.PortClose(), "closing a port only probed for; nothing was sent on it");
-    } catch (const ComError&) {
-    }
-    if (scan.storedFound) {
-        params.setPort(*stored);
+    if (scan.storedFound)
         scan.shown = QStringLiteral("COM%1").arg(*stored);
-    } else if (!scan.ports.isEmpty()) {
-        if (const auto first = settingNumber(portOfEntry(scan.ports.first())))
-            params.setPort(*first);
+    else if (!scan.ports.isEmpty())
         scan.shown = scan.ports.first();
-    }
     return scan;
 }
 

@@ -6,6 +6,7 @@
 // "Device" selects the channel ("0" serial, "1" device access); "Timeout" and "MultiPoint" are shared
 // by both channels.
 #include <cstdint>
+#include <functional>
 #include <optional>
 #include <QString>
 #include <QList>
@@ -102,17 +103,14 @@ struct SuitePresence {
     static SuitePresence probe(IRegAccess& reg);
 };
 
-// The serial port scan: COM 1 to maxPort, each set as the channel's port and opened; a port whose
-// open gives a result other than 0 is listed as "COM<n>" and closed again. The port is closed once
-// more at the end, and the channel's port is then the stored one when it was found, else the first
-// one listed (with none listed, the last one tried).
+// The serial port scan: COM 1 to maxPort, each tried by opens(n) (true: it opened, and was closed
+// again). The entry to show is the stored port when it was found, else the first one listed.
 struct PortScan {
     QStringList ports;          // "COM1", "COM3", ...
     bool storedFound = false;
     QString shown;              // the entry to show: the stored port when found, else the first
 };
-PortScan scanComPorts(IHvDeviceObj& device, ISerialLinkParams& params, const QString& storedPort,
-                      int maxPort = 64);
+PortScan scanComPorts(const std::function<bool(int comPort)>& opens, const QString& storedPort, int maxPort = 64);
 
 // The port number of a port list entry ("COM3" and "COM3 (/dev/ttyS2)" give "3": the text after
 // the "M" up to a "(", trimmed).

@@ -13,6 +13,7 @@
 #include "app/channels/SerialPortList.h"
 #include "app/core/AppStrings.h"
 #include "platform/devcom/DeviceFamilySettings.h"
+#include "platform/devcom/SerialDeviceObj.h"
 #include "platform/forms/ControlNames.h"
 #include "platform/forms/Hourglass.h"
 #include "platform/forms/NumericEdit.h"
@@ -73,6 +74,18 @@ frmParamHvDcCOM::frmParamHvDcCOM(QWidget* parent)
     scrolledWindow()->ArrangeConstituentControls();
 }
 
+struct frmParamHvDcCOM::ScanResult {
+    PortScan scan;
+    QList<SerialPortEntry> entries;
+};
+
+frmParamHvDcCOM::~frmParamHvDcCOM()
+{
+    // The scan tries each port once, on lines of its own: it ends within moments.
+    if (m_scanThread.joinable())
+        m_scanThread.join();
+}
+
 void frmParamHvDcCOM::bindParams(IHvDeviceObj* objDevCom)
 {
     m_params = paramsOf(objDevCom, &IHvDeviceObj::serialParams);
@@ -106,17 +119,19 @@ void frmParamHvDcCOM::ReadSettings()
 
 void frmParamHvDcCOM::FillFields()
 {
+    // Until the scan's list is shown, the box shows the stored port.
     QComboBox* ports = comboSelPort[0];
     ports->clear();
     m_scan = {};
-    if (device() && m_params)
-        m_scan = scanComPorts(*device(), *m_params, m_settings.port);
-    QList<int> scanned;
-    for (const QString& entry : m_scan.ports)
-        scanned << portOfEntry(entry).toInt();
-    m_entries = serialPortEntries(scanned, presentSerialDevices(), devcom::serialDevicePath);
-    for (const SerialPortEntry& entry : m_entries)
+    m_entries.clear();
+    if (const auto stored = settingNumber(m_settings.port); stored && *stored >= 1) {
+        const SerialPortEntry entry{*stored, devcom::serialDevicePath(*stored), false};
         ports->addItem(portEntryText(entry), entry.comPort);
+        ports->setCurrentIndex(0);
+    }
+    ports->setEnabled(false);
+    fitPortBox();
+    startPortScan();
 
     comboSelPort[1]->clear();
     comboSelPort[1]->addItems({QStringLiteral("9600"), QStringLiteral("19200"), QStringLiteral("38400"),
@@ -131,8 +146,6 @@ void frmParamHvDcCOM::FillFields()
     comboSelPort[5]->clear();
     comboSelPort[5]->addItems({QStringLiteral("RS232"), QStringLiteral("RS485")});
 
-    ports->setCurrentIndex(m_scan.shown.isEmpty() ? -1 : ports->findData(portOfEntry(m_scan.shown).toInt()));
-    fitPortBox();
     showText(comboSelPort[1], m_settings.baud);
     showText(comboSelPort[5], m_settings.hvxType);
 
@@ -147,6 +160,72 @@ void frmParamHvDcCOM::FillFields()
     comboSelPort[4]->setCurrentText(QStringLiteral("1"));
     for (int i = 2; i <= 4; ++i)
         comboSelPort[i]->setEnabled(false);
+}
+
+void frmParamHvDcCOM::startPortScan()
+{
+    if (!device() || !m_params)
+        return;
+    if (m_scanThread.joinable())
+        m_scanThread.join();
+    // A port the channel's own object has open (a log-out still closing it) is held by the program
+    // itself: it is listed as it opened before.
+    const auto* own = dynamic_cast<const devcom::SerialDeviceObj*>(device().get());
+    const QString ownPath = own ? own->devicePath() : QString();
+    const int baud = m_params->baud();
+    const QString stored = m_settings.port;
+    auto result = std::make_shared<ScanResult>();
+    m_scanResult = result;
+    busyIndicator()->show();
+    m_scanThread = std::thread([this, result, ownPath, baud, stored] {
+        result->scan = scanComPorts(
+            [&](int n) {
+                const devcom::PortProbe probe = devcom::probeSerialPort(n, baud);
+                return probe == devcom::PortProbe::Opens
+                    || (probe == devcom::PortProbe::HeldElsewhere && !ownPath.isEmpty()
+                        && devcom::serialDevicePath(n) == ownPath);
+            },
+            stored);
+        QList<int> scanned;
+        for (const QString& entry : result->scan.ports)
+            scanned << portOfEntry(entry).toInt();
+        result->entries = serialPortEntries(scanned, presentSerialDevices(), devcom::serialDevicePath);
+        // The dialog waits for this thread before it goes: it is there when the list arrives.
+        QMetaObject::invokeMethod(this, [this, result] {
+            if (m_scanResult == result)
+                settleLoading();
+        }, Qt::QueuedConnection);
+    });
+}
+
+void frmParamHvDcCOM::settleLoading()
+{
+    if (!m_scanResult)
+        return;
+    if (m_scanThread.joinable())
+        m_scanThread.join();
+    showPortList();
+}
+
+void frmParamHvDcCOM::showPortList()
+{
+    const std::shared_ptr<ScanResult> result = std::move(m_scanResult);
+    m_scanResult.reset();
+    busyIndicator()->hide();
+    m_scan = result->scan;
+    m_entries = result->entries;
+    QComboBox* ports = comboSelPort[0];
+    ports->clear();
+    for (const SerialPortEntry& entry : m_entries)
+        ports->addItem(portEntryText(entry), entry.comPort);
+    ports->setCurrentIndex(m_scan.shown.isEmpty() ? -1 : ports->findData(portOfEntry(m_scan.shown).toInt()));
+    ports->setEnabled(true);
+    fitPortBox();
+    // The channel's port is the one shown (the stored one when it was found).
+    if (m_params && !m_scan.shown.isEmpty()) {
+        if (const auto shown = settingNumber(portOfEntry(m_scan.shown)))
+            m_params->setPort(*shown);
+    }
 }
 
 void frmParamHvDcCOM::SaveSettings(const ChannelNumbers& numbers)

@@ -5,8 +5,12 @@
 //
 // Entry: RefreshData(node, objDevCom, UserData) with the serial channel's device object
 // (gobjDevComSerial). The node and UserData are not used; objDevCom is kept (not replaced, the
-// caller keeps the same object). The dialog loads (port scan included), shows itself non-modal and
-// returns; OK and Cancel close and destroy it.
+// caller keeps the same object). The dialog loads, shows itself non-modal and returns; OK and Cancel
+// close and destroy it. The port scan tries the ports on lines of its own, beside the window (the
+// channel's object is left alone: a log-out may still be closing its port); until it ends the port
+// box shows the stored port, and Test and OK take the scan's list first.
+#include <memory>
+#include <thread>
 #include <QVariant>
 
 #include "app/channels/ChannelDialogBase.h"
@@ -29,12 +33,15 @@ class frmParamHvDcCOM : public ChannelDialogBase {
     Q_OBJECT
 public:
     explicit frmParamHvDcCOM(QWidget* parent = nullptr);
+    ~frmParamHvDcCOM() override;
 
     // Closes the port and hands the stored settings to the parameter object.
     void InitComPort();
 
     const SerialChannelSettings& settings() const { return m_settings; }
     const PortScan& portScan() const { return m_scan; }
+    // Whether the port scan still runs (its list not shown yet).
+    bool loading() const override { return m_scanResult != nullptr; }
 
 protected:
     void bindParams(IHvDeviceObj* objDevCom) override;
@@ -53,6 +60,12 @@ private:
     void SaveSettings(const ChannelNumbers& numbers) override;
     // A chosen device that no COM port led to: its COM number is mapped to its path.
     void mapChosenDevice();
+    // The port scan beside the window, and its list shown once it ended (at once when Test or OK
+    // need it: the scan takes a moment only).
+    void startPortScan();
+    void settleLoading() override;
+    void showPortList();
+    struct ScanResult;
 
     QTabWidget* SSTab1 = nullptr;
     QFrame* fraDummy = nullptr;
@@ -65,6 +78,8 @@ private:
     SerialChannelSettings m_settings;
     PortScan m_scan;
     QList<SerialPortEntry> m_entries;   // the port list's entries, in its order
+    std::shared_ptr<ScanResult> m_scanResult;   // the scan under way (null once its list is shown)
+    std::thread m_scanThread;
 };
 
 } // namespace tvk::channels

@@ -54,6 +54,7 @@
 #include "platform/forms/MsgBox.h"
 #include "platform/forms/Twips.h"
 #include "platform/forms/WindowPlacement.h"
+#include "platform/registry/HiveFile.h"
 #include "platform/registry/RegAccess.h"
 #include "viewkit/ReportLine.h"
 #include "viewkit/ScrolledWindow.h"
@@ -535,18 +536,17 @@ void frmMain::MDIForm_Unload()
     const QString key = common.CompanyRegKey();
     const uint32_t hkcu = HKEY_CURRENT_USER;
 
-    // The settings kept at exit: one that cannot be stored (a full disk) is told before the window
-    // closes, since the report box goes with it.
+    // The settings kept at exit, in one change of the hive (all or none): when they cannot be stored
+    // (a full disk) it is told before the window closes, since the report box goes with it.
     QStringList notStored;
     QString why;
     {
-        const RegAccess::CallerTellsStoreFailures tellsItself;
-        const auto keep = [&](const QString& name, const QString& value) {
-            if (reg.WriteRegString(hkcu, key, name, value))
-                return;
-            notStored << name;
-            if (why.isEmpty())
-                why = reg.lastError().isEmpty() ? reg.lastSystemError() : reg.lastError();
+        std::vector<reg::Value> values;
+        const auto keep = [&](const QString& name, const QString& text) {
+            reg::Value v;
+            v.name = name;
+            v.text = text;
+            values.push_back(v);
         };
         if (!isMinimized()) {
             keep(QStringLiteral("MainLeft"), QString::number(pixelsToTwips(x())));
@@ -559,6 +559,12 @@ void frmMain::MDIForm_Unload()
         QString firmware;
         if (reg.ReadRegString(hkcu, key, QStringLiteral("PathResFirmware"), firmware))
             keep(QStringLiteral("PathResFirmware"), common.PathFolderResFirmware());
+        const RegAccess::CallerTellsStoreFailures tellsItself;
+        if (!reg.WriteValues(hkcu, key, values)) {
+            for (const reg::Value& v : values)
+                notStored << v.name;
+            why = reg.lastError().isEmpty() ? reg.lastSystemError() : reg.lastError();
+        }
     }
     if (!notStored.isEmpty()) {
         const bool english = lang::isEnglish(LanguageHelper::current());

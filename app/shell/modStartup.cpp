@@ -310,6 +310,8 @@ qint64 splashWaitMs()
 
 QWidget* Main(const MainWindowFactory& createMainWindow)
 {
+    // Settings changes are written beside the window, from the first one on until the program's end.
+    RegAccess::setWriteBehind(true);
     // From the first setting on, a change the registry cannot store is told (once, in the report box).
     settingsReport::install();
     // The settings the start changes are written together, each hive once, when the window stands.
@@ -369,6 +371,8 @@ QWidget* Main(const MainWindowFactory& createMainWindow)
 
 void fEndProgram()
 {
+    // What waits to be written is written while a failure can still be told.
+    RegAccess::flush();
     settingsReport::uninstall();
     if (clsProject::instance().Online())
         clsProject::instance().setOnline(false);
@@ -386,6 +390,8 @@ void fEndProgram()
     g.clearObjects();
     clsProject::release();
     clsCommon::release();
+    // Every change still pending goes into the hive files before the program ends.
+    RegAccess::setWriteBehind(false);
 }
 
 } // namespace tvk::app::modStartup

@@ -1,6 +1,10 @@
 #include "app/station/LinkTarget.h"
 
+#include <memory>
+
 #include "interfaces/DeviceObj.h"
+#include "interfaces/FirmwareService.h"
+#include "platform/com/ComponentRegistry.h"
 #include "platform/devcom/DeviceFamilySettings.h"
 #include "platform/devcom/NelmDeviceObj.h"
 #include "platform/devcom/SerialDeviceObj.h"
@@ -35,6 +39,16 @@ QString noAnswerText(IHvDeviceObj* dev, bool german)
         target = german ? QStringLiteral("der Station") : QStringLiteral("the station");
     return german ? QStringLiteral("Login: Keine Antwort von %1. Offline.").arg(target)
                   : QStringLiteral("Login: no answer from %1. Offline.").arg(target);
+}
+
+QString bootLoaderNote(IHvDeviceObj* dev)
+{
+    if (!dev || !com::ComponentRegistry::instance().isRegistered(QLatin1String(clsid::kFirmwareServiceProgId)))
+        return {};
+    const std::unique_ptr<QObject> object(
+        com::ComponentRegistry::instance().create(QLatin1String(clsid::kFirmwareServiceProgId)));
+    auto* service = dynamic_cast<IFirmwareService*>(object.get());
+    return service ? service->LeftInBootLoaderNote(dev) : QString();
 }
 
 QString openFailureOf(IHvDeviceObj* dev)

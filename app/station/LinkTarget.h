@@ -15,6 +15,10 @@ QString linkTargetText(IHvDeviceObj* dev, bool german);
 
 // The line after a login whose test reads went unanswered: which port or net id stayed silent.
 QString noAnswerText(IHvDeviceObj* dev, bool german);
+// The line that follows it when the firmware service's record of couplers left in their boot loader
+// holds the coupler of that line: the record, what it holds and what to do. Empty otherwise (or
+// without the firmware service).
+QString bootLoaderNote(IHvDeviceObj* dev);
 
 // Why the last PortOpen of a serial or device-access object failed ("in use by another program",
 // "open: No such file or directory", "no connection to ..."); empty when it opened or the object

@@ -170,6 +170,9 @@ void clsProject::login()
 
     if (!answered) {
         modLogger::writeLog(station::noAnswerText(dev.get(), lang::isGerman(LanguageHelper::current())) + kCrLf);
+        // A coupler this program left in its boot loader answers nothing else: the record says so.
+        if (const QString note = station::bootLoaderNote(dev.get()); !note.isEmpty())
+            modLogger::writeLog(note + kCrLf);
         // The station does not answer: leave the port as it was before the login.
         try {
             ignoreResult(dev->PortClose(), "the port is left as before the login; the silence is told");

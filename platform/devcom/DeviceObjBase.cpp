@@ -3,6 +3,8 @@
 #include <algorithm>
 #include <vector>
 
+#include "platform/devcom/QueuedTransfers.h"
+
 namespace tvk::devcom {
 
 int32_t DeviceObjBase::checkAddress(int32_t position, int32_t tableOrChannel, int32_t firstRegister,
@@ -36,6 +38,9 @@ int32_t DeviceObjBase::readBlock(int32_t position, int32_t table, int32_t first,
     const int32_t check = checkAddress(position, table, first, count, words);
     if (check != ComErrNo || count == 0)
         return check;
+    // A job queued for the port opened before goes out on that port or nowhere.
+    if (!queuedJobMaySend())
+        return ComErrNotSent;
     std::vector<uint16_t> buffer(static_cast<size_t>(count));
     const int step = std::max(1, maxRegistersPerTransfer());
     for (int32_t done = 0; done < count; done += step) {
@@ -55,6 +60,9 @@ int32_t DeviceObjBase::writeBlock(int32_t position, int32_t table, int32_t first
     const int32_t check = checkAddress(position, table, first, count, words);
     if (check != ComErrNo || count == 0)
         return check;
+    // A job queued for the port opened before goes out on that port or nowhere.
+    if (!queuedJobMaySend())
+        return ComErrNotSent;
     const int step = std::max(1, maxRegistersPerTransfer());
     for (int32_t done = 0; done < count; done += step) {
         const int n = std::min<int32_t>(step, count - done);
@@ -121,6 +129,8 @@ int32_t DeviceObjBase::PortSyncWriteReq(const uint8_t* buffer, int32_t count)
     if (err != ComErrNo || count == 0)
         return err;
     const auto turn = transferTurn();
+    if (!queuedJobMaySend())
+        return ComErrNotSent;
     return writeBytes(buffer, count);
 }
 
@@ -130,6 +140,8 @@ int32_t DeviceObjBase::PortSyncReadReq(uint8_t* buffer, int32_t count)
     if (err != ComErrNo || count == 0)
         return err;
     const auto turn = transferTurn();
+    if (!queuedJobMaySend())
+        return ComErrNotSent;
     return readBytes(buffer, count);
 }
 

@@ -32,6 +32,8 @@ int32_t DeviceObjForwarder::VbRegSyncWriteReq(int32_t position, int32_t tableOrC
 
 int32_t DeviceObjForwarder::PortOpen()
 {
+    // What the live views' queue holds for this object goes out on the port it was queued for only.
+    const ClosingAs outer(this);
     return inner().PortOpen();
 }
 

@@ -37,6 +37,12 @@ NelmDeviceObj::NelmDeviceObj()
 int32_t NelmDeviceObj::PortOpen()
 {
     const auto turn = transferTurn();
+    // What was queued for the station opened last (open still, or closed since) never goes to
+    // another one.
+    const QString target = m_params.netId() + QLatin1Char(':') + QString::number(m_params.port());
+    if (!m_openedAs.isEmpty() && target != m_openedAs)
+        queuedTransfersOpeningEnds(this);
+    m_openedAs = target;
     m_link.close();
     m_portOpened = false;
     m_openError.clear();

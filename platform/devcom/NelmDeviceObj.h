@@ -108,6 +108,7 @@ private:
     nelm::Address m_source;
     QString m_openError;
     bool m_portOpened = false;
+    QString m_openedAs;   // the net id and port of the last PortOpen
 };
 
 // The device error code for a station's result of a register or byte request.

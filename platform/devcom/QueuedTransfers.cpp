@@ -18,6 +18,7 @@ struct Station {
     long pending = 0;    // queued, also those under way
     long running = 0;    // under way
     int closing = 0;     // its port is being closed: no job of it starts
+    unsigned opening = 0;   // the port's opening the jobs queued now belong to
 };
 
 constexpr int kLeavingKinds = 5;
@@ -42,11 +43,23 @@ Queued& queued()
     return *q;
 }
 
-// The stations a close on this thread closes besides its own (ClosingAs).
+// The stations a close (or an open) on this thread closes (opens) besides its own (ClosingAs).
 std::vector<const void*>& closingAs()
 {
     thread_local std::vector<const void*> keys;
     return keys;
+}
+
+// The queued job this thread runs (QueuedJob): its station and the ticket it was queued under.
+struct RunningJob {
+    const void* station = nullptr;
+    unsigned ticket = 0;
+    bool running = false;
+};
+RunningJob& runningJob()
+{
+    thread_local RunningJob job;
+    return job;
 }
 
 int slot(Leaving what)
@@ -96,7 +109,8 @@ bool anyRunning(Queued& q, const std::vector<const void*>& keys)
     return false;
 }
 
-// Under q.mutex: a station left without jobs and not closing is forgotten.
+// Under q.mutex: a station left without jobs and not closing is forgotten (no job holds a ticket of
+// it then).
 void tidy(Queued& q, const void* key)
 {
     const auto it = q.stations.find(key);
@@ -106,11 +120,57 @@ void tidy(Queued& q, const void* key)
 
 } // namespace
 
-void queuedTransferAdded(const void* station)
+unsigned queuedTransferAdded(const void* station)
 {
     Queued& q = queued();
     std::lock_guard lock(q.mutex);
-    ++q.stations[station].pending;
+    Station& s = q.stations[station];
+    ++s.pending;
+    return s.opening;
+}
+
+bool queuedTransferMaySend(const void* station, unsigned ticket)
+{
+    Queued& q = queued();
+    std::lock_guard lock(q.mutex);
+    const auto it = q.stations.find(station);
+    return it != q.stations.end() && it->second.opening == ticket;
+}
+
+bool queuedTransfersClosing(const void* station)
+{
+    Queued& q = queued();
+    std::lock_guard lock(q.mutex);
+    const auto it = q.stations.find(station);
+    return it != q.stations.end() && it->second.closing > 0;
+}
+
+void queuedTransfersOpeningEnds(const void* station)
+{
+    Queued& q = queued();
+    std::lock_guard lock(q.mutex);
+    std::vector<const void*> keys = closingAs();
+    keys.push_back(station);
+    for (const void* key : keys) {
+        ++q.stations[key].opening;
+        tidy(q, key);
+    }
+}
+
+QueuedJob::QueuedJob(const void* station, unsigned ticket)
+{
+    runningJob() = {station, ticket, true};
+}
+
+QueuedJob::~QueuedJob()
+{
+    runningJob() = {};
+}
+
+bool queuedJobMaySend()
+{
+    const RunningJob& job = runningJob();
+    return !job.running || queuedTransferMaySend(job.station, job.ticket);
 }
 
 void queuedTransferStarts(const void* station)
@@ -181,6 +241,7 @@ bool closeAfterQueuedTransfers(const void* station, int timeoutMs, const std::fu
         // A job closes the port itself: it is the job under way.
         lock.unlock();
         close();
+        queuedTransfersOpeningEnds(station);
         return true;
     }
     std::vector<const void*> keys = closingAs();
@@ -194,8 +255,10 @@ bool closeAfterQueuedTransfers(const void* station, int timeoutMs, const std::fu
     lock.unlock();
     close();
     lock.lock();
+    // What is still queued was counted as not sent: it sends nothing, whatever is opened next.
     for (const void* key : keys) {
         --q.stations[key].closing;
+        ++q.stations[key].opening;
         tidy(q, key);
     }
     q.idle.notify_all();

@@ -12,9 +12,33 @@
 namespace tvk::devcom {
 
 // A transfer job for the station behind the device object `station` was queued / has ended (every
-// queued one ends, also one that failed).
-void queuedTransferAdded(const void* station);
+// queued one ends, also one that failed). Queued, a job gets the ticket of the port's opening it was
+// queued under.
+unsigned queuedTransferAdded(const void* station);
 void queuedTransferDone(const void* station);
+// Whether a job of that ticket may still send: not once the port was closed or opened on another
+// port (or another address) since it was queued, so that a write queued for one port never goes out
+// on another, nor after a close that counted it as not sent.
+bool queuedTransferMaySend(const void* station, unsigned ticket);
+// The device object opens another port than the one it had open: what was queued before sends
+// nothing (a close ends the opening by itself). So does every station an open on this thread opens
+// besides its own (ClosingAs).
+void queuedTransfersOpeningEnds(const void* station);
+// While it lives, the calling thread runs a job queued for `station` under `ticket`: whatever device
+// object the job talks to, its transfers go out only while that ticket may send.
+class QueuedJob {
+public:
+    QueuedJob(const void* station, unsigned ticket);
+    ~QueuedJob();
+    QueuedJob(const QueuedJob&) = delete;
+    QueuedJob& operator=(const QueuedJob&) = delete;
+};
+// False on a thread that runs a queued job whose port was closed, or opened on another port, since
+// the job was queued (a device object then sends nothing and gives ComErrNotSent); true elsewhere.
+bool queuedJobMaySend();
+// Whether a close of the station's port has waited out its bound and now waits for the job under
+// way: a job that repeats an attempt (a lease command's) makes no further one.
+bool queuedTransfersClosing(const void* station);
 // A queued job starts on its queue's thread (waits while the station's port is being closed); it ends
 // with queuedTransferDone().
 void queuedTransferStarts(const void* station);
@@ -29,9 +53,9 @@ bool queuedTransfersPending();
 // jobs were left. The station is the device object closing, and every device object that passes its
 // close on to it from this thread (ClosingAs).
 bool closeAfterQueuedTransfers(const void* station, int timeoutMs, const std::function<void()>& close);
-// While it lives, a close on this thread closes the port of `station` as well: a device object that
-// passes its calls on to another one (the station's queue knows the outer one) holds one around the
-// inner one's close.
+// While it lives, a close (or an open) on this thread closes (opens) the port of `station` as well: a
+// device object that passes its calls on to another one (the station's queue knows the outer one)
+// holds one around the inner one's close and open.
 class ClosingAs {
 public:
     explicit ClosingAs(const void* station);

@@ -14,8 +14,13 @@ namespace tvk::devcom {
 int32_t SerialDeviceObj::PortOpen()
 {
     const auto turn = transferTurn();
+    const QString path = serialDevicePath(m_params.port());
+    // What was queued for the port opened last (open still, or closed since) never goes out on
+    // another one.
+    if (!m_path.isEmpty() && path != m_path)
+        queuedTransfersOpeningEnds(this);
     m_line.close();
-    m_path = serialDevicePath(m_params.port());
+    m_path = path;
     m_openError.clear();
     m_portOpened = !m_path.isEmpty() && m_line.open(m_path, m_params.baud(), &m_openError);
     if (m_path.isEmpty())
@@ -222,6 +227,17 @@ int32_t SerialDeviceObj::readBytes(uint8_t* buffer, int count)
     if (n == 0)
         return ComErrTimeout1;
     return n < count ? ComErrTimeout2 : ComErrNo;
+}
+
+PortProbe probeSerialPort(int comPort, int baud)
+{
+    const QString path = serialDevicePath(comPort);
+    if (path.isEmpty())
+        return PortProbe::Fails;
+    SerialLine line;
+    if (line.open(path, baud))
+        return PortProbe::Opens;
+    return line.heldElsewhere() ? PortProbe::HeldElsewhere : PortProbe::Fails;
 }
 
 } // namespace tvk::devcom

@@ -106,4 +106,10 @@ private:
     uint8_t m_sequence = 0;
 };
 
+// How a COM port answers an open that only tries it, on a line of its own (the channel's device
+// object is left alone): it opens (and is closed again at once), another opener holds it (another
+// program, or a device object of this one that has it open), or it does not open.
+enum class PortProbe { Opens, HeldElsewhere, Fails };
+PortProbe probeSerialPort(int comPort, int baud);
+
 } // namespace tvk::devcom

@@ -420,9 +420,15 @@ HiveFile HiveFile::parse(const QByteArray& data)
     // Indexed here, whole: a hive that was read is shared between threads, and its lookups then
     // only read.
     file.m_indexed = true;
-    for (const Section& s : file.m_sections)
-        entryOf(s, QString());
+    file.indexWhole();
     return file;
+}
+
+void HiveFile::indexWhole() const
+{
+    buildIndex();
+    for (const Section& s : m_sections)
+        entryOf(s, QString());
 }
 
 QByteArray HiveFile::serialize(const QString& title) const

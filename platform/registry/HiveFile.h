@@ -70,6 +70,10 @@ public:
     // Direct sub-keys, in the order they first appear.
     QStringList subKeys(const QStringList& path) const;
 
+    // Builds what lookups build when first asked for after a change (the index of keys and each
+    // key's names): a hive shared between threads afterwards is only read by them.
+    void indexWhole() const;
+
     const Value* findValue(const QStringList& path, const QString& name) const;
     QStringList valueNames(const QStringList& path) const;
     // Sets the value (creating the key); an existing value keeps its place and the spelling of its name.

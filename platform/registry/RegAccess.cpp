@@ -5,6 +5,8 @@
 #include <cerrno>
 #include <ctime>
 #include <map>
+#include <thread>
+#include <utility>
 #include <fcntl.h>
 #include <sys/file.h>
 #include <sys/stat.h>
@@ -16,10 +18,13 @@
 #include <QFileInfo>
 #include <QMutex>
 #include <QMutexLocker>
+#include <QCoreApplication>
+#include <QWaitCondition>
 
 #include "interfaces/Discard.h"
 #include "interfaces/HResult.h"
 #include "platform/files/BoundedRead.h"
+#include "platform/files/FileLock.h"
 #include "platform/files/WholeFile.h"
 #include "platform/registry/HiveFile.h"
 #include "platform/wait/Wait.h"
@@ -74,70 +79,6 @@ constexpr int kLockWaitMs = 5000;
 // held parsed (many times its bytes) and written whole at every change, so that the bound keeps the
 // worst hive it lets through to a few hundred MB and a read or write to well under a second.
 constexpr qint64 kMaxHiveBytes = 2 * files::kMiB;
-
-// The lock of a hive's writers, across processes and copies of the program: an advisory lock on
-// "<hive>.lock", removed again when it is released. A failure keeps the system's reason.
-class HiveLock {
-public:
-    explicit HiveLock(const QString& path) : m_path(QFile::encodeName(path)) {}
-    ~HiveLock() { release(); }
-    HiveLock(const HiveLock&) = delete;
-    HiveLock& operator=(const HiveLock&) = delete;
-
-    enum class Result { Locked, Busy, Failed };
-    // Waits up to waitMs for the lock. Failed leaves the system's error in error().
-    Result acquire(int waitMs)
-    {
-        QElapsedTimer clock;
-        clock.start();
-        for (;;) {
-            const int fd = ::open(m_path.constData(), O_RDWR | O_CREAT | O_CLOEXEC, 0666);
-            if (fd < 0) {
-                if (errno == EINTR)
-                    continue;
-                m_error = errno;
-                return Result::Failed;
-            }
-            if (::flock(fd, LOCK_EX | LOCK_NB) == 0) {
-                // The holder before removes the file when it lets go: a lock on a file that is no
-                // longer the one of that name locks nothing, so the named one is taken instead.
-                struct stat held {};
-                struct stat named {};
-                if (::fstat(fd, &held) == 0 && ::stat(m_path.constData(), &named) == 0 && held.st_dev == named.st_dev
-                    && held.st_ino == named.st_ino) {
-                    m_fd = fd;
-                    return Result::Locked;
-                }
-                ::close(fd);
-            } else {
-                const int error = errno;
-                ::close(fd);
-                if (error != EWOULDBLOCK && error != EINTR) {
-                    m_error = error;
-                    return Result::Failed;
-                }
-            }
-            const int step = wait::nextStepMs(waitMs, clock.elapsed(), 10);
-            if (step == 0)
-                return Result::Busy;
-            wait::sleepFor(step);
-        }
-    }
-    void release()
-    {
-        if (m_fd < 0)
-            return;
-        ::unlink(m_path.constData());
-        ::close(m_fd);
-        m_fd = -1;
-    }
-    int error() const { return m_error; }
-
-private:
-    QByteArray m_path;
-    int m_fd = -1;
-    int m_error = 0;
-};
 
 // What identifies a hive file's content without reading it: the file (a write replaces it by a new
 // one), its size and its modification and change times.
@@ -236,6 +177,22 @@ struct PendingHive {
 };
 QMutex g_batchMutex;
 int g_batchDepth = 0;
+// The writer beside the window (setWriteBehind): woken when a change is pending, and what it is
+// writing; under g_batchMutex.
+QWaitCondition g_writerWake;
+QWaitCondition g_writerIdle;
+bool g_writeBehind = false;
+bool g_writerStop = false;
+int g_writing = 0;
+std::thread* g_writer = nullptr;
+// A burst of changes (a dialog's OK stores several values) goes into one write.
+constexpr int kGatherMs = 20;
+// A process that ends without switching the writer off still writes what is pending, when its
+// application object goes (before the statics of the files it writes with go).
+void stopWriterAtExit()
+{
+    RegAccess::setWriteBehind(false);
+}
 // Never destroyed, as the cache.
 std::map<QString, PendingHive>& pendingHives()
 {
@@ -471,6 +428,11 @@ RegAccess::Batch::~Batch()
         QMutexLocker lock(&g_batchMutex);
         if (--g_batchDepth > 0)
             return;
+        // The writer beside the window takes them.
+        if (g_writeBehind) {
+            g_writerWake.wakeAll();
+            return;
+        }
     }
     writePending();
 }
@@ -483,32 +445,149 @@ quint64 RegAccess::hiveWrites()
 void RegAccess::writePending()
 {
     for (;;) {
-        PendingHive p;
         QString path;
         {
             QMutexLocker lock(&g_batchMutex);
             if (g_batchDepth > 0 || pendingHives().empty())
                 return;
             path = pendingHives().begin()->first;
-            p = pendingHives().begin()->second;
         }
-        // Made again on the hive as its file holds it now; the hive in memory answers reads until
-        // the file holds the changes.
-        RegAccess reg;
-        if (p.changed)
-            tvk::ignoreResult(reg.modify(
-                                  p.hive, p.key,
-                                  [&p](reg::HiveFile& file) {
-                                      bool changed = false;
-                                      for (const auto& change : p.changes)
-                                          changed = change(file) || changed;
-                                      return changed;
-                                  },
-                                  p.file, p.base),
-                              "a change that cannot be stored is told to the write-failure handler");
-        QMutexLocker lock(&g_batchMutex);
-        pendingHives().erase(path);
+        writePendingHive(path);
     }
+}
+
+void RegAccess::writePendingHive(const QString& path)
+{
+    // What is pending now is written; a change made meanwhile stays pending for the next write, and
+    // the hive in memory answers reads until the file holds every change. One such write at a time.
+    static QMutex oneAtATime;
+    QMutexLocker writing(&oneAtATime);
+    uint32_t hive = 0;
+    QString key;
+    std::shared_ptr<reg::HiveFile> file;
+    std::shared_ptr<const reg::HiveFile> base;
+    std::vector<std::function<bool(reg::HiveFile&)>> changes;
+    bool changed = false;
+    {
+        QMutexLocker lock(&g_batchMutex);
+        const auto it = pendingHives().find(path);
+        if (it == pendingHives().end())
+            return;
+        PendingHive& p = it->second;
+        hive = p.hive;
+        key = p.key;
+        file = p.file;   // shared now: the next change makes a copy of its own
+        base = p.base;
+        changes = p.changes;
+        changed = p.changed;
+        ++g_writing;
+    }
+    RegAccess reg;
+    std::shared_ptr<const reg::HiveFile> written;
+    if (changed)
+        tvk::ignoreResult(reg.modify(
+                              hive, key,
+                              [&changes](reg::HiveFile& f) {
+                                  bool any = false;
+                                  for (const auto& change : changes)
+                                      any = change(f) || any;
+                                  return any;
+                              },
+                              file, base, &written),
+                          "a change that cannot be stored is told to the write-failure handler");
+    QMutexLocker lock(&g_batchMutex);
+    const auto it = pendingHives().find(path);
+    if (it != pendingHives().end()) {
+        PendingHive& p = it->second;
+        p.changes.erase(p.changes.begin(), p.changes.begin() + static_cast<std::ptrdiff_t>(changes.size()));
+        if (p.changes.empty()) {
+            pendingHives().erase(it);
+        } else {
+            // The changes made meanwhile were made on the hive as it was taken: while the file holds
+            // that, it stays their base; else they are made again on what the file holds now.
+            if (!written)
+                written = reg.loadFile(hive);
+            if (written && written == file) {
+                p.base = written;
+            } else if (written) {
+                auto again = std::make_shared<reg::HiveFile>(*written);
+                bool any = false;
+                for (const auto& change : p.changes)
+                    any = change(*again) || any;
+                again->indexWhole();
+                p.file = again;
+                p.base = written;
+                p.changed = any;
+            }
+        }
+    }
+    --g_writing;
+    g_writerIdle.wakeAll();
+}
+
+void RegAccess::setWriteBehind(bool on)
+{
+    std::thread* stopping = nullptr;
+    {
+        QMutexLocker lock(&g_batchMutex);
+        if (on == g_writeBehind)
+            return;
+        g_writeBehind = on;
+        if (on) {
+            static const bool stopsAtExit = [] {
+                qAddPostRoutine(stopWriterAtExit);
+                return true;
+            }();
+            (void)stopsAtExit;
+            g_writerStop = false;
+            g_writer = new std::thread([] {
+                for (;;) {
+                    QString path;
+                    {
+                        QMutexLocker lock(&g_batchMutex);
+                        while (!g_writerStop && (pendingHives().empty() || g_batchDepth > 0))
+                            g_writerWake.wait(&g_batchMutex);
+                        if (pendingHives().empty())
+                            return;   // stopped, and everything written
+                        if (!g_writerStop) {
+                            lock.unlock();
+                            wait::sleepFor(kGatherMs);
+                            lock.relock();
+                        }
+                        if (pendingHives().empty())
+                            continue;
+                        path = pendingHives().begin()->first;
+                    }
+                    writePendingHive(path);
+                }
+            });
+            return;
+        }
+        g_writerStop = true;
+        g_writerWake.wakeAll();
+        stopping = std::exchange(g_writer, nullptr);
+    }
+    // What is pending is written before the writer ends.
+    if (stopping) {
+        stopping->join();
+        delete stopping;
+    }
+}
+
+bool RegAccess::writesBehind()
+{
+    QMutexLocker lock(&g_batchMutex);
+    return g_writeBehind;
+}
+
+void RegAccess::flush()
+{
+    QMutexLocker lock(&g_batchMutex);
+    if (!g_writeBehind || g_batchDepth > 0)
+        return;
+    g_writerWake.wakeAll();
+    while (!pendingHives().empty() || g_writing > 0)
+        g_writerIdle.wait(&g_batchMutex);
 }
 
 bool RegAccess::modifyPending(uint32_t hive, const QString& key, const std::function<bool(reg::HiveFile&)>& change)
@@ -534,7 +613,10 @@ bool RegAccess::modifyPending(uint32_t hive, const QString& key, const std::func
     } else if (p.file.use_count() > 1) {
         p.file = std::make_shared<reg::HiveFile>(*p.file);   // a reader still holds the hive before
     }
-    if (!change(*p.file))
+    const bool took = change(*p.file);
+    // Every thread of the process reads the hive in memory from here on.
+    p.file->indexWhole();
+    if (!took)
         return false;
     p.changed = true;
     p.changes.push_back(change);
@@ -542,17 +624,32 @@ bool RegAccess::modifyPending(uint32_t hive, const QString& key, const std::func
 }
 
 bool RegAccess::modify(uint32_t hive, const QString& key, const std::function<bool(reg::HiveFile&)>& change,
-                       const std::shared_ptr<reg::HiveFile>& replacement, const std::shared_ptr<const reg::HiveFile>& base)
+                       const std::shared_ptr<reg::HiveFile>& replacement, const std::shared_ptr<const reg::HiveFile>& base,
+                       std::shared_ptr<const reg::HiveFile>* written)
 {
-    {
+    if (!replacement) {
         QMutexLocker lock(&g_batchMutex);
         if (g_batchDepth > 0) {
             lock.unlock();
             return modifyPending(hive, key, change);
         }
+        if (g_writeBehind) {
+            if (t_callerTells == 0) {
+                // Made on the hive in memory at once (reads see it); the writer beside the window
+                // writes the file.
+                lock.unlock();
+                const bool done = modifyPending(hive, key, change);
+                lock.relock();
+                g_writerWake.wakeAll();
+                return done;
+            }
+            // A caller that tells its own failure waits for what is pending, then writes.
+            lock.unlock();
+            flush();
+        }
     }
     bool storeFailed = false;
-    const bool done = modifyLocked(hive, key, change, storeFailed, replacement, base);
+    const bool done = modifyLocked(hive, key, change, storeFailed, replacement, base, written);
     if (storeFailed) {
         WriteFailureHandler handler;
         {
@@ -577,7 +674,8 @@ RegAccess::CallerTellsStoreFailures::~CallerTellsStoreFailures()
 
 bool RegAccess::modifyLocked(uint32_t hive, const QString& key, const std::function<bool(reg::HiveFile&)>& change,
                              bool& storeFailed, const std::shared_ptr<reg::HiveFile>& replacement,
-                             const std::shared_ptr<const reg::HiveFile>& base)
+                             const std::shared_ptr<const reg::HiveFile>& base,
+                             std::shared_ptr<const reg::HiveFile>* written)
 {
     const HiveInfo* h = hiveInfo(hive);
     if (!h)
@@ -595,13 +693,13 @@ bool RegAccess::modifyLocked(uint32_t hive, const QString& key, const std::funct
         return fail(QStringLiteral("the registry folder %1 is not a folder").arg(root));
 
     QMutexLocker processLock(&g_writeMutex);
-    HiveLock lock(path + QStringLiteral(".lock"));
+    files::FileLock lock(path + QStringLiteral(".lock"));
     switch (lock.acquire(kLockWaitMs)) {
-    case HiveLock::Result::Locked:
+    case files::FileLock::Result::Locked:
         break;
-    case HiveLock::Result::Busy:
+    case files::FileLock::Result::Busy:
         return fail(QStringLiteral("the registry file %1 is locked by another writer").arg(path));
-    case HiveLock::Result::Failed:
+    case files::FileLock::Result::Failed:
         return fail(QStringLiteral("cannot lock the registry file %1: %2").arg(path, qt_error_string(lock.error())),
                     qt_error_string(lock.error()));
     }
@@ -615,8 +713,12 @@ bool RegAccess::modifyLocked(uint32_t hive, const QString& key, const std::funct
         changed = replacement;   // the file is as the batch found it: its changes stand as made
     } else {
         changed = std::make_shared<reg::HiveFile>(*current);
-        if (!change(*changed))
+        if (!change(*changed)) {
+            if (written)
+                *written = current;
             return false;
+        }
+        changed->indexWhole();   // kept as what the file holds, it is read from every thread
     }
     const reg::HiveFile& file = *changed;
 
@@ -637,6 +739,8 @@ bool RegAccess::modifyLocked(uint32_t hive, const QString& key, const std::funct
     // What was written is what the file holds: the next read takes it without reading the file
     // (while the lock is held, no other writer can have replaced it).
     // The hive as changed is what the file now holds: it is kept as it is, not parsed again.
+    if (written)
+        *written = changed;
     remember(path, data, std::move(changed));
     return succeed();
 }

@@ -114,6 +114,17 @@ public:
     // The hive files written since the program began (tests).
     static quint64 hiveWrites();
 
+    // While on (the program's run), a change is made on the hive held in memory at once (every
+    // RegAccess of the process reads it from there) and a writer thread beside the window writes the
+    // hive files: the changes pending are written together, each hive replaced whole under its lock,
+    // made again on what the file holds then. A change made within a CallerTellsStoreFailures scope is
+    // written at once, after what is pending. Off writes everything pending first and ends the writer
+    // (the program's end).
+    static void setWriteBehind(bool on);
+    static bool writesBehind();
+    // Waits until every change pending has been written (nothing while off, or within a batch).
+    static void flush();
+
 private:
     // The hive as the program sees it: with the changes of a batch, else as its file holds it.
     std::shared_ptr<const reg::HiveFile> load(uint32_t hive);
@@ -123,6 +134,8 @@ private:
     // A change made within a batch: on the hive in memory, kept to be made again at its end.
     bool modifyPending(uint32_t hive, const QString& key, const std::function<bool(reg::HiveFile&)>& change);
     static void writePending();
+    // Writes the changes pending for that hive file now; those made meanwhile stay pending.
+    static void writePendingHive(const QString& path);
     // The value, or nullptr with lastError set; file keeps the hive the value lies in.
     const reg::Value* lookup(uint32_t hive, const QString& key, const QString& name,
                              std::shared_ptr<const reg::HiveFile>& file);
@@ -132,12 +145,14 @@ private:
     // A batch's end gives the hive as its changes left it (replacement) and the hive they were made
     // on (base): while the file still holds base, replacement is written as it is (no copy, no
     // second parse); else change makes them again on the file's hive.
+    // written, when given, gets the hive the file holds afterwards.
     bool modify(uint32_t hive, const QString& key, const std::function<bool(reg::HiveFile&)>& change,
-                const std::shared_ptr<reg::HiveFile>& replacement = {}, const std::shared_ptr<const reg::HiveFile>& base = {});
+                const std::shared_ptr<reg::HiveFile>& replacement = {}, const std::shared_ptr<const reg::HiveFile>& base = {},
+                std::shared_ptr<const reg::HiveFile>* written = nullptr);
     // modify() under the locks; storeFailed tells a file that could not be written.
     bool modifyLocked(uint32_t hive, const QString& key, const std::function<bool(reg::HiveFile&)>& change,
                       bool& storeFailed, const std::shared_ptr<reg::HiveFile>& replacement,
-                      const std::shared_ptr<const reg::HiveFile>& base);
+                      const std::shared_ptr<const reg::HiveFile>& base, std::shared_ptr<const reg::HiveFile>* written);
     bool writeValue(uint32_t hive, const QString& key, const reg::Value& value);
     // A value of that type, filled in by fill.
     bool writeValue(uint32_t hive, const QString& key, const QString& name, reg::ValueType type,

@@ -13,6 +13,7 @@
 #include <QPointer>
 #include <QPushButton>
 #include <QStackedWidget>
+#include <QTest>
 #include <QTemporaryDir>
 #include <QVariant>
 #include <gtest/gtest.h>
@@ -117,6 +118,8 @@ protected:
         EXPECT_FALSE(m_dialog->RefreshData(node, m_device, userData).isValid());
         EXPECT_TRUE(m_dialog->isVisible());
         EXPECT_FALSE(m_dialog->isModal());
+        // What the dialog loads beside the window (the serial port scan) is there.
+        EXPECT_TRUE(QTest::qWaitFor([this] { return !m_dialog || !m_dialog->loading(); }, 10000));
     }
 
     template <typename T>

@@ -216,9 +216,10 @@ TEST_F(SerialDialog, SilentStationFailsAfterFourReadsWithTheCode)
 TEST_F(SerialDialog, PortThatDoesNotOpenIsAFailedTest)
 {
     auto counting = std::make_shared<test::CountingDevice>(m_channel);
+    const int portBefore = m_channel->params().port();
     open(counting);
     EXPECT_EQ(combo(0)->count(), 0);
-    EXPECT_EQ(m_channel->params().port(), 64);   // the last port tried
+    EXPECT_EQ(m_channel->params().port(), portBefore) << "with no port listed the channel's stays";
     ScopedMsgBoxAnswer answers;
     control<QPushButton>("cmdTest")->click();
     EXPECT_EQ(counting->reads, 0);

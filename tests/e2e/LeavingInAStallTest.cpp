@@ -6,6 +6,7 @@
 #include <QApplication>
 #include <QCoreApplication>
 #include <QElapsedTimer>
+#include <QFile>
 #include <QMdiSubWindow>
 #include <QPointer>
 #include <QRegularExpression>
@@ -16,6 +17,7 @@
 #include "app/shell/LeavingNote.h"
 #include "app/station/clsProject.h"
 #include "platform/devcom/QueuedTransfers.h"
+#include "platform/registry/RegAccess.h"
 #include "support/Growth.h"
 #include "support/SimProcess.h"
 #include "support/WindowLateness.h"
@@ -133,6 +135,37 @@ TEST_F(StationGraphSession, LeavingTheProgramInAStallClosesTheWindowAtOnce)
     const QPointer<app::LeavingNote> note = app::LeavingNote::current();
     ASSERT_TRUE(note);
     EXPECT_TRUE(note->text().contains(QLatin1String("outputs you switched on may still be on"))) << note->text().toStdString();
+}
+
+// Leaving the program in a stall with a hive near its bound (1.7 MB): the settings the end keeps are
+// written beside the window, so the note stands no longer than closing waits for the queue and the
+// job under way (one time-out), the window's thread answering throughout; the file holds them after.
+TEST_F(StationGraphSession, LeavingTheProgramInAStallWithALargeHiveEndsWithinTheClosesBound)
+{
+    {
+        RegAccess reg;
+        RegAccess::Batch batch;
+        for (int i = 0; i < 1800; ++i)
+            reg.WriteRegString(HKEY_CURRENT_USER, QStringLiteral("Software\\Filler"), QStringLiteral("v%1").arg(i),
+                               QString(950, u'x'));
+    }
+    RegAccess::flush();
+    ASSERT_NO_FATAL_FAILURE(switchFirstOutputOn());
+    ASSERT_TRUE(m_sim.command(QStringLiteral("stall 15000")).startsWith(QLatin1String("ok")));
+    QTest::qWait(100);
+    WindowLateness lateness;
+    QElapsedTimer clock;
+    clock.start();
+    m_session->window()->close();
+    ASSERT_TRUE(QTest::qWaitFor([] { return !app::clsProject::instance().portClosing(); }, 20000));
+    const qint64 closed = clock.elapsed();
+    lateness.stop();
+    expectWindowAnswered(lateness, "through the program's end in a stall with a large hive");
+    constexpr int kTimeoutMs = 500;   // the channel's time-out: one transfer under way
+    EXPECT_LT(closed, devcom::kCloseSettleMs + kTimeoutMs + 700 * kTimeAllowance);
+    QFile hive(RegAccess::hiveFile(HKEY_CURRENT_USER));
+    ASSERT_TRUE(hive.open(QIODevice::ReadOnly));
+    EXPECT_TRUE(hive.readAll().contains("MainWidth=sz:")) << "the settings kept at exit";
 }
 
 // Leaving the program with the station gone (its process ended): the same note says so.

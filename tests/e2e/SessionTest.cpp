@@ -2,6 +2,7 @@
 // online menu, read the tree, open a terminal channel's view with a double click, change a value
 // and apply it, log out. Once over the serial line, once over the device-access protocol.
 #include <QAbstractButton>
+#include <QDir>
 #include <QFile>
 #include <QLabel>
 #include <QLineEdit>
@@ -176,6 +177,39 @@ TEST_F(Session, DeviceAccessLoginOverLoopbackTcp)
     EXPECT_FALSE(session.online());
     EXPECT_EQ(session.tree()->topLevelItemCount(), 0);
     qunsetenv("TARVIK_NELM_TCP_PORT");
+}
+
+// A coupler this program left in its boot loader answers no request: the login that meets it silent
+// names the file that holds it, what is known of it and what to do.
+TEST_F(Session, ALoginToACouplerTheFileHoldsInItsBootLoaderNamesTheFile)
+{
+    SimProcess sim(QStringLiteral("demo.xml"));
+    ASSERT_TRUE(sim.ok()) << sim.error().toStdString();
+    ASSERT_TRUE(sim.command(QStringLiteral("fault noanswer")).startsWith(QLatin1String("ok")));
+    ProgramSession session(serialChannelTo(sim) << qMakePair(QStringLiteral("Timeout"), QStringLiteral("100")));
+    ASSERT_NO_FATAL_FAILURE(session.start());
+    const QString path = session.dataFolder() + QStringLiteral("/CouplersInBootLoader.txt");
+    {
+        QFile file(path);
+        ASSERT_TRUE(file.open(QIODevice::WriteOnly | QIODevice::Truncate));
+        file.write("TarvikCouplersInBootLoader 1\nserial%20COM1%20multipoint%200\tstopped\t27\t40\n");
+    }
+    {
+        forms::ScopedMsgBoxAnswer answers{forms::MsgBox::Result::Ok};
+        ASSERT_TRUE(session.clickOnlineItem(1));
+    }
+    EXPECT_FALSE(session.online());
+    const QStringList lines = session.reportLines();
+    ASSERT_GE(lines.size(), 2);
+    EXPECT_TRUE(lines[lines.size() - 2].startsWith(QStringLiteral("Login: no answer from COM1")))
+        << lines.join(u'\n').toStdString();
+    EXPECT_EQ(lines.last(),
+              QDir::toNativeSeparators(path)
+                  + QStringLiteral(" records the coupler on this line as one that may still wait in its boot loader (the "
+                                   "last download stopped after 27 of 40 sectors, so the flash holds an incomplete "
+                                   "image); there it answers no other request: switch the coupler off and on and then "
+                                   "download a firmware (an update; should it not answer, a load in boot-strap mode) "
+                                   "before it works again."));
 }
 
 } // namespace

@@ -1,4 +1,5 @@
 // The registry over its hive files, and the process-wide language.
+#include <atomic>
 #include <chrono>
 #include <fcntl.h>
 #include <functional>
@@ -1135,4 +1136,141 @@ TEST_F(RegistryTest, AWriterOfAnEarlierCopyIsWaitedFor)
     EXPECT_GE(std::chrono::duration_cast<std::chrono::milliseconds>(std::chrono::steady_clock::now() - start).count(), 250);
     release.join();
     EXPECT_EQ(QDir(scoped.path()).entryList(QDir::Files | QDir::Hidden), QStringList{QStringLiteral("HKCU.reg.ini")});
+}
+
+
+// Settings changes written beside the window: the thread that changes a setting does not write the
+// hive, so that what it spends does not grow with the hive (N and 4N values of a kilobyte, up to
+// near the hive's bound); every RegAccess of the process reads the change at once; the file holds it
+// once written; and changes made from several threads while a write is under way all reach the file.
+class RegistryWrittenBeside : public RegistryTest {
+protected:
+    void TearDown() override { RegAccess::setWriteBehind(false); }
+    // A hive of n values of a kilobyte each, in its file.
+    static void fill(int n)
+    {
+        RegAccess own;
+        RegAccess::Batch batch;
+        for (int i = 0; i < n; ++i)
+            own.WriteRegString(HKEY_CURRENT_USER, QStringLiteral("Software\\Filler"), QStringLiteral("v%1").arg(i),
+                               QString(950, u'x'));
+    }
+};
+
+TEST_F(RegistryWrittenBeside, TheChangingThreadSpendsTheSameAtNAndFourN)
+{
+    RegAccess::setWriteBehind(true);
+    int round = 0;
+    const test::Growth g = test::measureGrowth(
+        450,
+        [](int n) {
+            RegAccess::flush();
+            fill(n);
+            RegAccess::flush();
+            return n;
+        },
+        [&round](int) {
+            RegAccess own;
+            for (int i = 0; i < 10; ++i)
+                own.WriteRegString(HKEY_CURRENT_USER, QStringLiteral("Software\\Options"), QStringLiteral("TreeView"),
+                                   QString::number(++round % 2));
+        });
+    EXPECT_LT(g.msAt4N, 20 * test::kTimeAllowance) << "ten changes at a hive of 1.7 MB; at 430 KB " << g.msAtN << " ms";
+    RegAccess::flush();
+    EXPECT_TRUE(fileText(HKEY_CURRENT_USER).contains("TreeView")) << "written beside";
+}
+
+TEST_F(RegistryWrittenBeside, ReadersSeeAChangeAtOnceAndTheFileOnceWritten)
+{
+    RegAccess::setWriteBehind(true);
+    RegAccess other;
+    QString value;
+    ASSERT_TRUE(reg.WriteRegString(HKEY_CURRENT_USER, QStringLiteral("Software\\Options"), QStringLiteral("TreeView"),
+                                   QStringLiteral("0")));
+    EXPECT_TRUE(other.ReadRegString(HKEY_CURRENT_USER, QStringLiteral("Software\\Options"), QStringLiteral("TreeView"), value));
+    EXPECT_EQ(value, QStringLiteral("0"));
+    RegAccess::flush();
+    EXPECT_TRUE(fileText(HKEY_CURRENT_USER).contains("TreeView=sz:0")) << fileText(HKEY_CURRENT_USER).toStdString();
+
+    // Off writes what is pending before the writer ends.
+    ASSERT_TRUE(reg.WriteRegString(HKEY_CURRENT_USER, QStringLiteral("Software\\Options"), QStringLiteral("TreeView"),
+                                   QStringLiteral("1")));
+    RegAccess::setWriteBehind(false);
+    EXPECT_TRUE(fileText(HKEY_CURRENT_USER).contains("TreeView=sz:1")) << fileText(HKEY_CURRENT_USER).toStdString();
+}
+
+TEST_F(RegistryWrittenBeside, ChangesOfSeveralThreadsDuringWritesAllReachTheFile)
+{
+    fill(400);   // each write takes a while
+    RegAccess::setWriteBehind(true);
+    constexpr int kWriters = 4;
+    constexpr int kValues = 40;
+    std::vector<std::thread> writers;
+    for (int w = 0; w < kWriters; ++w) {
+        writers.emplace_back([w] {
+            RegAccess own;
+            for (int i = 0; i < kValues; ++i) {
+                own.WriteRegDWord(HKEY_CURRENT_USER, QStringLiteral("Software\\Busy"), QStringLiteral("W%1_%2").arg(w).arg(i), i);
+                std::this_thread::sleep_for(std::chrono::milliseconds(1));
+            }
+        });
+    }
+    for (auto& t : writers)
+        t.join();
+    RegAccess::setWriteBehind(false);
+    const QByteArray file = fileText(HKEY_CURRENT_USER);
+    for (int w = 0; w < kWriters; ++w)
+        for (int i = 0; i < kValues; ++i)
+            EXPECT_TRUE(file.contains(QStringLiteral("W%1_%2=dword:%2\n").arg(w).arg(i).toUtf8())) << w << " " << i;
+}
+
+// A change that removes a value or a key leaves the hive in memory to be read by every thread at
+// once (the window's and the views' threads read settings while the writer beside the window
+// writes): a reader of one thread never finds a value missing, or another one's, because a reader of
+// another thread looks at the same hive meanwhile.
+TEST_F(RegistryWrittenBeside, ReadersOfSeveralThreadsFindEveryValueWhileOthersAreRemoved)
+{
+    constexpr int kKeys = 1000;
+    {
+        RegAccess::Batch batch;
+        for (int i = 0; i < kKeys; ++i) {
+            const QString key = QStringLiteral("Software\\Many\\K%1").arg(i);
+            reg.WriteRegDWord(HKEY_CURRENT_USER, key, QStringLiteral("X"), 0);
+            reg.WriteRegDWord(HKEY_CURRENT_USER, key, QStringLiteral("V"), i);
+            reg.WriteRegDWord(HKEY_CURRENT_USER, QStringLiteral("Software\\Doomed\\D%1").arg(i), QStringLiteral("V"), i);
+        }
+        reg.WriteRegString(HKEY_CURRENT_USER, QStringLiteral("Software\\Options"), QStringLiteral("TreeView"),
+                           QStringLiteral("1"));
+    }
+    RegAccess::setWriteBehind(true);
+    std::atomic<bool> done{false};
+    std::atomic<int> misses{0};
+    std::vector<std::thread> readers;
+    for (int r = 0; r < 4; ++r) {
+        readers.emplace_back([&done, &misses, r] {
+            RegAccess own;
+            for (int i = r; !done; i = (i + 7) % kKeys) {
+                QString text;
+                uint32_t number = 0;
+                if (!own.ReadRegString(HKEY_CURRENT_USER, QStringLiteral("Software\\Options"), QStringLiteral("TreeView"), text)
+                    || text != QStringLiteral("1"))
+                    ++misses;
+                if (!own.ReadRegDWord(HKEY_CURRENT_USER, QStringLiteral("Software\\Many\\K%1").arg(i), QStringLiteral("V"), number)
+                    || number != uint32_t(i))
+                    ++misses;
+            }
+        });
+    }
+    for (int i = 0; i < 50; ++i) {
+        ASSERT_TRUE(reg.DeleteValue(HKEY_CURRENT_USER, QStringLiteral("Software\\Many\\K%1").arg(i * 7), QStringLiteral("X")));
+        ASSERT_TRUE(reg.DeleteKey(HKEY_CURRENT_USER, QStringLiteral("Software\\Doomed\\D%1").arg(i)));
+    }
+    done = true;
+    for (auto& t : readers)
+        t.join();
+    EXPECT_EQ(misses, 0);
+    RegAccess::setWriteBehind(false);
+    const QByteArray file = fileText(HKEY_CURRENT_USER);
+    EXPECT_TRUE(file.contains("[Software\\Many\\K343]\nV=dword:343\n")) << "its X removed";
+    EXPECT_FALSE(file.contains("[Software\\Doomed\\D49]"));
 }

@@ -1,9 +1,11 @@
 // The program's start with its main window, and its end through Exit, headless.
+#include <QAction>
 #include <QApplication>
 #include <QFile>
 #include <QPlainTextEdit>
 #include <QPointer>
 #include <QTimer>
+#include <QCoreApplication>
 #include <gtest/gtest.h>
 
 #include "MainWindowSupport.h"
@@ -16,6 +18,7 @@
 #include "platform/forms/MsgBox.h"
 #include "platform/registry/RegAccess.h"
 #include "support/FullDisk.h"
+#include "support/Growth.h"
 
 TEST(Startup, ProgramShowsTheMainWindowAndExitEndsItCleanly)
 {
@@ -75,6 +78,7 @@ TEST(Startup, SettingsThatCannotBeSavedAreToldOnceInTheReportBox)
         QFile f(tvk::RegAccess::hiveFile(hive));
         return f.open(QIODevice::ReadOnly) ? f.readAll() : QByteArray();
     };
+    tvk::RegAccess::flush();   // what the start wrote beside the window is in the files
     const QByteArray user = read(tvk::HKEY_CURRENT_USER);
     const QByteArray machine = read(tvk::HKEY_LOCAL_MACHINE);
     ASSERT_GT(user.size(), 256);
@@ -88,7 +92,9 @@ TEST(Startup, SettingsThatCannotBeSavedAreToldOnceInTheReportBox)
         window->mnuLanguageItem_Click(other);
         window->mnuLanguageItem_Click(language);
         window->mnuLanguageItem_Click(other);
+        tvk::RegAccess::flush();   // written beside the window while the disk is full
     }
+    QCoreApplication::processEvents();   // a failure of the writer is told on the window's thread
     EXPECT_EQ(read(tvk::HKEY_CURRENT_USER), user);
     EXPECT_EQ(read(tvk::HKEY_LOCAL_MACHINE), machine);
     const QString report = window->txtLogBox()->toPlainText();
@@ -113,6 +119,7 @@ TEST(Startup, SettingsThatCannotBeKeptAtExitAreToldBeforeTheWindowCloses)
     QPointer<tvk::app::frmMain> window = qobject_cast<tvk::app::frmMain*>(created);
     ASSERT_TRUE(window);
     ASSERT_EQ(env.userValue(QStringLiteral("EnableGraphic")), QStringLiteral("1"));
+    tvk::RegAccess::flush();   // what the start wrote beside the window is in the files
     window->setOptionChecked(2, false);   // Options > Enable graphical display unticked
     tvk::forms::ScopedMsgBoxAnswer answers;
     {
@@ -136,4 +143,46 @@ TEST(Startup, TheSettingsReportSpeaksTheProgramsLanguage)
     EXPECT_EQ(tvk::app::settingsReport::text(9, QStringLiteral("why")), QStringLiteral("The settings cannot be saved: why"));
     EXPECT_EQ(tvk::app::settingsReport::text(7, QStringLiteral("why")),
               QStringLiteral("Die Einstellungen k\u00f6nnen nicht gespeichert werden: why"));
+}
+
+// A click of the tree-view button stores its setting beside the window: the window's thread spends
+// on a click the same at a hive of 430 KB and of 1.7 MB (near the hive's bound), and the file holds
+// the setting once written.
+TEST(Startup, TheTreeViewButtonStoresItsSettingBesideTheWindow)
+{
+    tvk::test::MainWindowEnvironment env;
+    env.setUserValue(QStringLiteral("Splash"), QStringLiteral("0"));
+    QWidget* created = tvk::app::modStartup::Main([] { return new tvk::app::frmMain; });
+    QPointer<tvk::app::frmMain> window = qobject_cast<tvk::app::frmMain*>(created);
+    ASSERT_TRUE(window);
+    QAction* button = nullptr;
+    for (QAction* a : window->findChildren<QAction*>())
+        if (a->property("Key").toString() == QLatin1String("Baumansicht"))
+            button = a;
+    ASSERT_TRUE(button);
+    const tvk::test::Growth g = tvk::test::measureGrowth(
+        450,
+        [](int n) {
+            tvk::RegAccess reg;
+            {
+                tvk::RegAccess::Batch batch;
+                for (int i = 0; i < n; ++i)
+                    reg.WriteRegString(tvk::HKEY_CURRENT_USER, QStringLiteral("Software\\Filler"),
+                                       QStringLiteral("v%1").arg(i), QString(950, u'x'));
+            }
+            tvk::RegAccess::flush();
+            return n;
+        },
+        [&button](int) {
+            for (int i = 0; i < 10; ++i)
+                button->trigger();
+        });
+    EXPECT_LT(g.msAt4N - g.msAtN, 40 * tvk::test::kTimeAllowance)
+        << "ten clicks: " << g.msAtN << " ms at a hive of 430 KB, " << g.msAt4N << " ms at 1.7 MB";
+    tvk::RegAccess::flush();
+    QFile hive(tvk::RegAccess::hiveFile(tvk::HKEY_CURRENT_USER));
+    ASSERT_TRUE(hive.open(QIODevice::ReadOnly));
+    EXPECT_TRUE(hive.readAll().contains("TreeView=sz:"));
+    delete created;
+    tvk::app::modStartup::fEndProgram();
 }

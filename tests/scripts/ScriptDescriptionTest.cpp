@@ -1,7 +1,9 @@
 // The script box's description (the coupler and the terminal script dialogs share it): a description
 // of one long word is laid out in time that grows with the word, shown whole.
+#include <algorithm>
 #include <functional>
 
+#include <QLocale>
 #include <QPlainTextEdit>
 #include <QScrollBar>
 #include <QTest>
@@ -127,6 +129,115 @@ TEST_F(ScriptDescription, AScriptChosenAfterALongWordIsShownInTimeThatDoesNotGro
         EXPECT_LT(worstLateMs, test::WindowLateness::allowedMs());
         EXPECT_TRUE(box->toPlainText().startsWith(QStringLiteral("Coupler-script-initialisation for the demo station")));
         EXPECT_EQ(box->wordWrapMode(), QTextOption::WrapAtWordBoundaryOrAnywhere);
+    }
+}
+
+// A description of megabytes was laid out whole on the window's thread: one word of 8 MB held the
+// window 4.5 s, 8 MB of lines 1.2 s (32 MB: 19 and 5 s). The box shows a description as far as
+// kShownDescription and says, in the interface's language, how much more the script holds: the
+// window answers while a script of 2 and of 8 MB of description is chosen, in both dialogs.
+TEST_F(ScriptDescription, ADescriptionOfMegabytesIsShownAsFarAsTheBoxTakesItAndSaysSo)
+{
+    demoStation();
+    using tools::scripts::ScriptDialogBase;
+    const struct {
+        const char* what;
+        std::function<QString(int)> description;
+    } descriptions[] = {
+        {"one word", [](int n) { return QString(n, u'x'); }},
+        {"lines", [](int n) { return QStringLiteral("A line of the script's description\n").repeated(n / 35); }},
+    };
+    const struct {
+        int32_t language;
+        QString more;
+    } languages[] = {
+        {7, QStringLiteral("\n… (die Beschreibung geht um %1 Zeichen weiter, die hier nicht gezeigt werden)")},
+        {9, QStringLiteral("\n… (the description goes on for %1 more characters, not shown here)")},
+    };
+    for (const auto& l : languages) {
+        LanguageHelper().SetThreadLanguage(l.language, 1);
+        const std::function<ScriptDialogBase*()> dialogs[] = {
+            [this] { return open<tools::scripts::frmScriptInitCoupler>(std::nullopt); },
+            [this] { return open<tools::scripts::frmScriptInitTerm>(std::nullopt); },
+        };
+        for (const auto& openDialog : dialogs) {
+            ScriptDialogBase* w = openDialog();
+            SCOPED_TRACE(w->windowTitle().toStdString());
+            w->show();
+            auto* box = control<QPlainTextEdit>(QStringLiteral("txtDesc"));
+            ASSERT_NE(box, nullptr);
+            for (const auto& d : descriptions) {
+                for (const int megabytes : {2, 8}) {
+                    SCOPED_TRACE(std::string(d.what) + ", " + std::to_string(megabytes) + " MB");
+                    const QString description = d.description(megabytes * 1024 * 1024);
+                    m_paths.push_back(scriptWithDescription(description, QStringLiteral("big%1.xml").arg(megabytes)));
+                    test::WindowLateness lateness;
+                    choose(w);
+                    ASSERT_FALSE(box->grab().isNull());
+                    test::expectWindowAnswered(lateness, "while a description of megabytes was shown");
+                    const QString shown = box->toPlainText();
+                    const qsizetype kept = ScriptDialogBase::kShownDescription;
+                    const QString more = l.more.arg(QLocale(l.language == 9 ? QLocale::English : QLocale::German)
+                                                        .toString(description.size() - kept));
+                    EXPECT_TRUE(shown == description.left(kept) + more) << shown.right(120).toStdString();
+                }
+            }
+            // A description of kShownDescription characters is shown whole.
+            const QString whole(ScriptDialogBase::kShownDescription, u'w');
+            m_paths.push_back(scriptWithDescription(whole, QStringLiteral("whole.xml")));
+            choose(w);
+            EXPECT_TRUE(box->toPlainText() == whole);
+        }
+    }
+}
+
+// A run's log quotes the script's own texts: a value of 4 MB refused, or a register's description
+// of 4 MB written, held the window 6 to 7.5 s while the log box laid the line out (and again each
+// time it trimmed it). A line longer than kLongestLogLine keeps its start and its end: the window
+// answers, the line still names the entry and says what became of it, and the run is what it was.
+TEST_F(ScriptDescription, ALogLineOfMegabytesKeepsItsStartAndItsEnd)
+{
+    demoStation();
+    using tools::scripts::ScriptDialogBase;
+    const QString big(4 * 1024 * 1024, u'7');
+    const struct {
+        const char* what;
+        std::function<ScriptDialogBase*()> open;
+        QString script;
+        bool ran;
+        QString lineStart;   // the line of the entry begins so
+        QString lineEnd;     // and ends so
+    } cases[] = {
+        {"a coupler value refused", [this] { return open<tools::scripts::frmScriptInitCoupler>(std::nullopt); },
+         QStringLiteral("<Script><Table><Nummer>100</Nummer><Register><Offset>0</Offset><Value>x%1</Value></Register></Table></Script>").arg(big),
+         false, QStringLiteral("Tabelle 100, Register 000: \"x7777"), QStringLiteral("7777\" ist keine Zahl; erwartet wird eine Zahl zwischen 0x0000 und 0xFFFF")},
+        {"a coupler register's description", [this] { return open<tools::scripts::frmScriptInitCoupler>(std::nullopt); },
+         QStringLiteral("<Script><Table><Nummer>100</Nummer><Register><Offset>0</Offset><Value>1</Value><Desc>%1</Desc></Register></Table></Script>").arg(big),
+         true, QStringLiteral("Register: 000\tDatum : 0001 (00001)\tVerify : OK\t7777"), QStringLiteral("7777")},
+        {"a terminal register's description", [this] { return open<tools::scripts::frmScriptInitTerm>(std::nullopt); },
+         QStringLiteral("<Script><Register><Offset>35</Offset><Value>1000</Value><Desc>%1</Desc></Register></Script>").arg(big),
+         true, QStringLiteral("Register: 035\tDatum : 03E8 (01000)\tVerify : OK\t7777"), QStringLiteral("7777")},
+    };
+    for (const auto& c : cases) {
+        SCOPED_TRACE(c.what);
+        ScriptDialogBase* w = c.open();
+        w->show();
+        m_paths.push_back(scriptFile(c.script, QStringLiteral("long.xml")));
+        choose(w);
+        ASSERT_TRUE(w->scriptNode());
+        test::WindowLateness lateness;
+        const bool ran = start(w);
+        ASSERT_FALSE(w->grab().isNull());
+        test::expectWindowAnswered(lateness, "while a run logged a line of megabytes");
+        EXPECT_EQ(ran, c.ran) << w->logText().left(300).toStdString();
+        const QStringList lines = w->logText().split(u'\n');
+        const auto line = std::find_if(lines.begin(), lines.end(), [&](const QString& l) { return l.startsWith(c.lineStart); });
+        ASSERT_NE(line, lines.end()) << w->logText().left(300).toStdString();
+        EXPECT_EQ(line->size(), ScriptDialogBase::kLongestLogLine + 3);
+        EXPECT_TRUE(line->contains(QStringLiteral("7777 … 7777")));
+        EXPECT_TRUE(line->endsWith(c.lineEnd)) << line->right(120).toStdString();
+        for (const QString& l : lines)
+            EXPECT_LE(l.size(), ScriptDialogBase::kLongestLogLine + 3);
     }
 }
 

@@ -160,6 +160,14 @@ TEST(RegisterDataFile, RefusesMalformedFilesWithTheirMessage)
         {"a hexadecimal type", file(QStringLiteral("<Device Name=\"d\" Pos=\"0\" Type=\"0x10\"><Tables/></Device>")),
          QStringLiteral("Scan of <Devices> failed\nType \"0x10\" is not a whole number")},
         {"a text among the devices", file(ok + QStringLiteral("text")), QStringLiteral("Scan of <Devices> failed")},
+        // A name is laid out wherever it is shown: one longer than any the program writes is
+        // refused, as it held the window for minutes (24 MB).
+        {"a device name of 1,025 characters",
+         file(ok + QStringLiteral("<Device Name=\"%1\" Pos=\"3\" Type=\"2752\"><Tables/></Device>").arg(QString(1025, u'n'))),
+         QStringLiteral("Scan of <Devices> failed\nPos 3: the name is longer than 1024 characters")},
+        {"a table name of 1,025 characters",
+         file(device(QStringLiteral("<Table Name=\"%1\"/>").arg(QString(1025, u't')))),
+         QStringLiteral("Scan of <Devices> failed\nScan <Table> failed.\nTable name longer than 1024 characters")},
     };
     for (const Refused& c : cases) {
         SavedStation s;
@@ -169,6 +177,16 @@ TEST(RegisterDataFile, RefusesMalformedFilesWithTheirMessage)
         EXPECT_EQ(reading.message.toStdString(), c.message.toStdString()) << c.what;
         EXPECT_TRUE(s.devices.empty()) << c.what;
     }
+    // Names of 1,024 characters read.
+    SavedStation s;
+    const QString name(RegisterDataFile::kMaxName, u'n');
+    const auto reading = RegisterDataFile::fromText(
+        file(QStringLiteral("<Device Name=\"%1\" Pos=\"0\" Type=\"3880\"><Tables><Table Name=\"%1\"/></Tables></Device>").arg(name)), s, {});
+    ASSERT_EQ(reading.outcome, RegisterDataFile::Outcome::Ok) << reading.message.toStdString();
+    ASSERT_EQ(s.devices.size(), 1u);
+    EXPECT_TRUE(nameOf(s.devices[0]) == name);
+    ASSERT_EQ(s.devices[0].tables.size(), 1u);
+    EXPECT_TRUE(s.devices[0].tables[0].name == name);
 }
 
 TEST(RegisterDataFile, ReadsValueTextsAsWritten)

@@ -742,6 +742,31 @@ TEST_F(TableSyncTest, ALargeFileIsReadBesideTheWindowWithItsProgressShown)
     EXPECT_TRUE(boxes.texts().isEmpty()) << boxes.texts().join(u'|').toStdString();
 }
 
+// A file whose device name was megabytes long (24 MB, within the file's bound) was read and then
+// restored: the progress window's log laid the name out on the window's thread for minutes. A name
+// longer than any the program writes is refused with the file's other faults: the window answers,
+// the box names the device, and nothing reaches the station.
+TEST_F(TableSyncTest, ADeviceNameLongerThanAnyTheProgramWritesIsRefusedByName)
+{
+    forms::ScopedMsgBoxAnswer boxes;
+    open(station(), 1);
+    QString text = savedText();
+    const QString first = QStringLiteral("<Device Name=\"");
+    ASSERT_GE(text.indexOf(first), 0);
+    text.insert(text.indexOf(first) + first.size(), QString(200000, u'N'));
+    writeSaved(text);
+    shown.clear();
+    auto dev = station();
+    test::WindowLateness lateness;
+    open(dev, 2);
+    test::expectWindowAnswered(lateness, "while a file with a long device name was restored");
+    ASSERT_EQ(boxes.texts().size(), 1) << boxes.texts().join(u'|').left(300).toStdString();
+    EXPECT_TRUE(boxes.texts().constFirst().startsWith(QStringLiteral("Scan of <Devices> failed\nPos 0: the name is longer than 1024 characters")))
+        << boxes.texts().constFirst().left(300).toStdString();
+    for (const auto& call : dev->calls())
+        EXPECT_FALSE(call.method.contains(QLatin1String("Write"))) << call.method.toStdString();
+}
+
 // The headings of the restore's closing lists in the log speak the interface's language: a coupler
 // that refuses its tables, and a link lost after a terminal channel's code word.
 TEST_F(TableSyncTest, TheRestoresClosingListsAreInTheInterfacesLanguage)

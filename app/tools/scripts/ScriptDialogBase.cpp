@@ -11,6 +11,7 @@
 #include <QRegularExpression>
 #include <QGroupBox>
 #include <QLineEdit>
+#include <QLocale>
 #include <QPlainTextEdit>
 #include <QPushButton>
 #include <QThread>
@@ -216,7 +217,20 @@ void ScriptDialogBase::cmdBrowse_Click()
         startLoad(path);
 }
 
-ScriptDialogBase::LoadedScript ScriptDialogBase::loadScript(const QString& path)
+QString ScriptDialogBase::shownDescription(const QString& description, int32_t languageId)
+{
+    if (description.size() <= kShownDescription)
+        return description;
+    qsizetype cut = kShownDescription;
+    // Never between the two halves of a character.
+    if (description.at(cut - 1).isHighSurrogate())
+        --cut;
+    const QString more = lang::pick(languageId, QStringLiteral("\n… (die Beschreibung geht um %1 Zeichen weiter, die hier nicht gezeigt werden)"),
+                                    QStringLiteral("\n… (the description goes on for %1 more characters, not shown here)"));
+    return description.left(cut) + more.arg(QLocale(lang::isEnglish(languageId) ? QLocale::English : QLocale::German).toString(description.size() - cut));
+}
+
+ScriptDialogBase::LoadedScript ScriptDialogBase::loadScript(const QString& path, int32_t languageId)
 {
     LoadedScript loaded;
     auto document = std::make_shared<xml::Document>();
@@ -225,6 +239,7 @@ ScriptDialogBase::LoadedScript ScriptDialogBase::loadScript(const QString& path)
         return loaded;
     }
     fGetScriptDesc(scriptElement(*document), loaded.description);
+    loaded.description = shownDescription(loaded.description, languageId);
     loaded.document = std::move(document);
     return loaded;
 }
@@ -243,13 +258,14 @@ void ScriptDialogBase::startLoad(const QString& path)
         finishLoad(watcher->result());
         emit loadFinished();
     });
-    watcher->setFuture(wait::startBeside<LoadedScript>([path] { return loadScript(path); }));
+    const int32_t language = languageId();
+    watcher->setFuture(wait::startBeside<LoadedScript>([path, language] { return loadScript(path, language); }));
 }
 
 void ScriptDialogBase::finishLoad(const LoadedScript& loaded)
 {
     if (!loaded.document) {
-        m_txtLogBox->setPlainText(loaded.error);
+        m_txtLogBox->setPlainText(boundedLogText(loaded.error));
         return;
     }
     m_document = loaded.document;
@@ -367,9 +383,29 @@ void ScriptDialogBase::setBusy(bool busy)
     m_cmdExit->setEnabled(!busy);
 }
 
+QString ScriptDialogBase::boundedLogText(const QString& text)
+{
+    if (text.size() <= kLongestLogLine)
+        return text;
+    QStringList lines = text.split(QChar(13));
+    for (QString& line : lines) {
+        if (line.size() <= kLongestLogLine)
+            continue;
+        // Never between the two halves of a character.
+        qsizetype head = kLongestLogLine / 2;
+        if (line.at(head - 1).isHighSurrogate())
+            --head;
+        qsizetype tail = kLongestLogLine / 2;
+        if (line.at(line.size() - tail).isLowSurrogate())
+            --tail;
+        line = line.left(head) + QStringLiteral(" … ") + line.right(tail);
+    }
+    return lines.join(QChar(13));
+}
+
 void ScriptDialogBase::log(const QString& text)
 {
-    app::modLogger::fWriteLog(m_txtLogBox, text);
+    app::modLogger::fWriteLog(m_txtLogBox, boundedLogText(text));
 }
 
 QString ScriptDialogBase::logText() const

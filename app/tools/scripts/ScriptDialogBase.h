@@ -50,6 +50,21 @@ public:
     const xml::Node& scriptNode() const { return m_script; }
     int32_t statusWord() const { return m_status; }
     bool isRunning() const { return m_worker != nullptr; }
+    // The most of a script's description the box shows: the box lays its text out on the window's
+    // thread in time that grows with it (a description of 8 MB held the window 1 to 5 s), and a
+    // description is read by a person. A longer one is shown as far as that, with a line that says
+    // how much more the script holds.
+    static constexpr qsizetype kShownDescription = 131072;
+    // The description as the box shows it (see kShownDescription), in the interface's language.
+    static QString shownDescription(const QString& description, int32_t languageId);
+    // The longest line the log box takes whole. A run's lines quote the script's own texts (a
+    // value refused, a register's description), and the box lays a line out whole on the window's
+    // thread, each time it is trimmed too (a value of 4 MB held the window 6 to 7.5 s): a longer
+    // line keeps its first and its last kLongestLogLine / 2 characters, joined by " … ".
+    static constexpr qsizetype kLongestLogLine = 1024;
+    // The text with each line (ended by CR) longer than kLongestLogLine cut so.
+    static QString boundedLogText(const QString& text);
+
     // Whether a chosen file is still being read.
     bool isLoading() const { return m_load != nullptr; }
     // The log box's text, line breaks as "\n".
@@ -116,7 +131,7 @@ private:
         QString error;                             // why, with the file's name
         QString description;
     };
-    static LoadedScript loadScript(const QString& path);
+    static LoadedScript loadScript(const QString& path, int32_t languageId);
     void startLoad(const QString& path);
     void finishLoad(const LoadedScript& loaded);
     // Lets a reading under way go (its result is dropped).

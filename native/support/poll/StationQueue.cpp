@@ -147,8 +147,12 @@ void DYN_CStation::queue(Job job, bool first)
         return;
     }
     std::lock_guard lock(m_worker->mutex);
-    devcom::queuedTransferAdded(m_worker->station);
-    (first ? m_worker->first : m_worker->jobs).push_back([self = shared_from_this(), job = std::move(job)] { job(*self); });
+    const unsigned ticket = devcom::queuedTransferAdded(m_worker->station);
+    (first ? m_worker->first : m_worker->jobs).push_back([self = shared_from_this(), job = std::move(job), ticket] {
+        // Whatever device object the job talks to, it sends on the port it was queued for or nowhere.
+        const devcom::QueuedJob running(self->m_worker->station, ticket);
+        job(*self);
+    });
     if (!m_worker->started) {
         m_worker->started = true;
         std::thread(&Worker::run, m_worker).detach();
@@ -158,7 +162,7 @@ void DYN_CStation::queue(Job job, bool first)
 
 int32_t DYN_CStation::read(int table, int first, int count, uint16_t* words)
 {
-    if (!m_device)
+    if (!m_device || !devcom::queuedJobMaySend())
         return ComErrNotSent;
     const int32_t code = transferCode([&] { return m_device->RegSyncReadReq(0, table, first, count, words); });
     // The station answers in order: a lease request without answer before this one has been dealt with.
@@ -169,7 +173,7 @@ int32_t DYN_CStation::read(int table, int first, int count, uint16_t* words)
 
 int32_t DYN_CStation::write(int table, int first, int count, const uint16_t* words)
 {
-    if (!m_device)
+    if (!m_device || !devcom::queuedJobMaySend())
         return ComErrNotSent;
     const int32_t code = transferCode([&] { return m_device->RegSyncWriteReq(0, table, first, count, words); });
     if (code == ComErrNo)
@@ -210,7 +214,9 @@ int DYN_CStation::leaseCommand(uint32_t leaseMs, int attempts, const std::functi
     // Whether a write of the command itself may have reached the station: the station may then hold
     // (or have given back) the lease, whatever the answers say.
     bool commandMayHaveGone = false;
-    for (int attempt = 0; attempt < attempts && !ok && !refused; ++attempt) {
+    // A close that waited out its bound waits for the attempt under way, not for the others.
+    const auto closing = [this] { return m_worker && devcom::queuedTransfersClosing(m_worker->station); };
+    for (int attempt = 0; attempt < attempts && !ok && !refused && (attempt == 0 || !closing()); ++attempt) {
         const uint16_t args[2] = {1, static_cast<uint16_t>(leaseMs)};
         const uint16_t command = family::kCmdMonitorLease;
         if (!stationAnswers())
@@ -237,7 +243,7 @@ int DYN_CStation::leaseCommand(uint32_t leaseMs, int attempts, const std::functi
         onStep();
     uint16_t answer[3] = {};
     ok = false;
-    for (int attempt = 0; attempt < attempts && !ok && !refused; ++attempt)
+    for (int attempt = 0; attempt < attempts && !ok && !refused && (attempt == 0 || !closing()); ++attempt)
         ok = carried(read(table, 0, 3, answer));
     if (refused)
         return kLeaseRefused;

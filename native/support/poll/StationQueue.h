@@ -64,7 +64,8 @@ public:
     TVK_NODISCARD int32_t read(int table, int first, int count, uint16_t* words);
     TVK_NODISCARD int32_t write(int table, int first, int count, const uint16_t* words);
     // The lease command (lease 0 gives it back) with up to `attempts` attempts, each the next as
-    // soon as the last failed; 0, -32763 (not sent), -32762 (no answer read) or kLeaseRefused.
+    // soon as the last failed (none once a close of the port has waited out its bound: the close
+    // waits for one attempt at most); 0, -32763 (not sent), -32762 (no answer read) or kLeaseRefused.
     // onStep is called between its requests (the consumer's chart goes on meanwhile). A lease
     // request whose answer was lost may still wait at the station (a stalled one handles what reached
     // it once it goes on): until the station has answered any request after it, an attempt sends no

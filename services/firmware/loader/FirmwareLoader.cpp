@@ -160,6 +160,26 @@ int32_t FirmwareLoader::cancelledDownload(uint32_t sectorsDone)
     return code::kCancelledDownload;
 }
 
+void FirmwareLoader::reach(Reached reached)
+{
+    m_reached = reached;
+    if (!m_keepSteps)
+        return;
+    switch (reached) {
+    case Reached::Nothing:
+        return;
+    case Reached::CommandSent:
+        m_port.keepProgress({LeftState::Kind::CommandSent, 0, 0});
+        return;
+    case Reached::BootLoader:
+        m_port.keepProgress({LeftState::Kind::Greeted, 0, 0});
+        return;
+    case Reached::EraseAsked:
+        m_port.keepProgress({LeftState::Kind::EraseAsked, 0, 0});
+        return;
+    }
+}
+
 int32_t FirmwareLoader::cancelledBeforeWriting()
 {
     switch (m_reached) {
@@ -533,6 +553,7 @@ int32_t FirmwareLoader::UpdateThroughDevice(const QString& path, bool readback, 
 {
     m_detail.clear();
     m_sent.clear();
+    keepStepsAsTheyCome(true);
     reach(Reached::Nothing);
     if (!imageFileReadable(path))
         return code::kFileMissing;
@@ -580,6 +601,7 @@ int32_t FirmwareLoader::LoadThroughDevice(const QString& path, bool erase, bool 
     m_sent.clear();
     m_sentSectors.clear();
     m_serialNumber = 0;
+    keepStepsAsTheyCome(false);
     reach(Reached::Nothing);
     if (!imageFileReadable(path))
         return code::kFileMissing;

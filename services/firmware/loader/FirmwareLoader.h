@@ -88,7 +88,10 @@ protected:
         BootLoader,    // the coupler answered from its boot loader
         EraseAsked,    // the erase of the flash was asked for
     };
-    void reach(Reached reached) { m_reached = reached; }
+    // An update keeps each step it reaches as it goes (LoaderPort::keepProgress); a load, which starts
+    // the boot loader anew, keeps only its sectors.
+    void reach(Reached reached);
+    void keepStepsAsTheyCome(bool keep) { m_keepSteps = keep; }
     // Before the command that sends the coupler to its boot loader: kept (in the file) as a coupler
     // the command may have sent there, so that a program ended under way leaves that known; the run's
     // end keeps what it really left.
@@ -169,6 +172,7 @@ private:
     uint32_t m_sentBase = 0;
     uint32_t m_confirmed = 0;
     Reached m_reached = Reached::Nothing;
+    bool m_keepSteps = false;
     int64_t m_silentMs = 0;
     int m_silenceTold = 0;
 };

@@ -1,13 +1,13 @@
 #include "services/firmware/loader/LeftCouplers.h"
 
 #include <mutex>
-#include <set>
 #include <QFile>
 #include <QFileInfo>
 #include <QList>
 #include <QUrl>
 
 #include "platform/files/BoundedRead.h"
+#include "platform/files/FileLock.h"
 #include "platform/files/WholeFile.h"
 #include "platform/paths/AppPaths.h"
 #include "services/firmware/loader/FirmwareLoader.h"
@@ -52,38 +52,105 @@ bool readCount(const QByteArray& text, uint32_t& value)
     return true;
 }
 
+// Reads the file of couplers: Missing (no file), Read, or Damaged with why.
+enum class FileRead { Missing, Read, Damaged };
+FileRead readFile(std::map<QString, LeftState>& read, QString& why)
+{
+    read.clear();
+    const QString path = leftCouplers::filePath();
+    if (!QFileInfo::exists(path) && !QFileInfo(path).isSymLink())
+        return FileRead::Missing;
+    QByteArray bytes;
+    if (!files::readBoundedFile(path, kMaxLeftCouplersFileBytes, bytes, nullptr, &why)
+        || !parseLeftCouplers(bytes, read, why))
+        return FileRead::Damaged;
+    return FileRead::Read;
+}
+
+// How long a writer waits for another (a second copy of the program) to finish its change.
+constexpr int kLockWaitMs = 3000;
+
+// The file is what holds a coupler's line: it is read at every question, so that what another copy
+// of the program wrote meanwhile is seen, and every change is made on what it holds then, under a
+// lock file, so that no copy writes over another's entry.
 struct Store {
     std::mutex mutex;
-    std::map<QString, LeftState> known;
-    // Couplers the user says were switched off and on since: not known as left any more, but kept in
-    // the file until the next run records what it left (a program ended before then asks again).
-    std::set<QString> restarted;
-    bool loaded = false;
-    bool damaged = false;   // the file could not be read: it is left as it is
-    QString problem;
+    // Couplers that are no line (a device object of its own): this session's only.
+    std::map<QString, LeftState> ownObjects;
+    // Changes of lines the file did not take (it is damaged, or the write failed): they stand over
+    // the file's entries and go in with the next change that is written. None: the entry goes.
+    std::map<QString, LeftState> unwritten;
+    // Couplers the user says were switched off and on since, with the state they were known in then:
+    // not known as left while the file still says that, but kept in the file until the next run
+    // records what it left (a program ended before then asks again).
+    std::map<QString, LeftState> restarted;
+    QString problem;   // why the file could not be read, at the last reading
 
-    void load()
+    // What is known of a line's coupler now (under mutex).
+    LeftState lineState(const QString& key)
     {
-        if (loaded)
-            return;
-        loaded = true;
-        damaged = false;
-        problem.clear();
-        const QString path = leftCouplers::filePath();
-        if (!QFileInfo::exists(path) && !QFileInfo(path).isSymLink())
-            return;
-        QByteArray bytes;
-        QString why;
+        if (const auto it = unwritten.find(key); it != unwritten.end())
+            return it->second;
         std::map<QString, LeftState> read;
-        if (!files::readBoundedFile(path, kMaxLeftCouplersFileBytes, bytes, nullptr, &why)
-            || !parseLeftCouplers(bytes, read, why)) {
-            damaged = true;
-            problem = why;
-            return;
+        QString why;
+        const FileRead result = readFile(read, why);
+        problem = result == FileRead::Damaged ? why : QString();
+        const auto it = read.find(key);
+        return it == read.end() ? LeftState{} : it->second;
+    }
+
+    // Makes the unwritten changes on what the file holds now and replaces it (under mutex).
+    bool writeUnwritten(QString* why)
+    {
+        const QString path = leftCouplers::filePath();
+        const QString lockPath = path + QStringLiteral(".lock");
+        files::FileLock lock(lockPath);
+        switch (lock.acquire(kLockWaitMs)) {
+        case files::FileLock::Result::Locked:
+            break;
+        case files::FileLock::Result::Busy:
+            if (why)
+                *why = say("eine andere Kopie des Programms schreibt sie gerade (%1)",
+                           "another copy of the program is writing it (%1)")
+                           .arg(lockPath);
+            return false;
+        case files::FileLock::Result::Failed:
+            if (why)
+                *why = say("ihre Sperrdatei %1 kann nicht angelegt werden: %2", "its lock file %1 cannot be made: %2")
+                           .arg(lockPath, qt_error_string(lock.error()));
+            return false;
         }
-        // What this session learnt before the file was read stays over the file's.
-        for (auto& [key, state] : read)
-            known.emplace(key, state);
+        std::map<QString, LeftState> file;
+        QString problemNow;
+        if (readFile(file, problemNow) == FileRead::Damaged) {
+            problem = problemNow;
+            if (why)
+                *why = say("die Datei kann nicht gelesen werden (%1) und bleibt, wie sie ist",
+                           "the file cannot be read (%1) and is kept as it is")
+                           .arg(problemNow);
+            return false;
+        }
+        problem.clear();
+        std::map<QString, LeftState> merged = file;
+        for (const auto& [key, state] : unwritten) {
+            if (state.known())
+                merged[key] = state;
+            else
+                merged.erase(key);
+        }
+        if (merged == file) {
+            unwritten.clear();
+            return true;
+        }
+        if (merged.size() > static_cast<size_t>(kMaxLeftCouplers)) {
+            if (why)
+                *why = say("sie hielte mehr als 1000 Koppler", "it would hold more than 1000 couplers");
+            return false;
+        }
+        if (!files::writeWholeFile(path, formatLeftCouplers(merged), why))
+            return false;
+        unwritten.clear();
+        return true;
     }
 };
 
@@ -203,58 +270,57 @@ LeftState get(const QString& key)
 {
     Store& s = store();
     std::lock_guard lock(s.mutex);
-    s.load();
-    if (s.restarted.count(key) != 0)
+    LeftState state;
+    if (!isLineKey(key)) {
+        const auto it = s.ownObjects.find(key);
+        state = it == s.ownObjects.end() ? LeftState{} : it->second;
+    } else {
+        state = s.lineState(key);
+    }
+    const auto restarted = s.restarted.find(key);
+    if (restarted != s.restarted.end() && restarted->second == state)
         return {};
-    const auto it = s.known.find(key);
-    return it == s.known.end() ? LeftState{} : it->second;
+    return state;
 }
 
 void markRestarted(const QString& key)
 {
     Store& s = store();
     std::lock_guard lock(s.mutex);
-    s.load();
-    if (s.known.count(key) != 0)
-        s.restarted.insert(key);
+    if (!isLineKey(key)) {
+        s.ownObjects.erase(key);
+        return;
+    }
+    const LeftState state = s.lineState(key);
+    if (state.known())
+        s.restarted[key] = state;
 }
 
 bool set(const QString& key, const LeftState& state, QString* path, QString* why)
 {
     Store& s = store();
     std::lock_guard lock(s.mutex);
-    s.load();
     s.restarted.erase(key);
-    const auto it = s.known.find(key);
-    const bool changed = state.known() ? (it == s.known.end() || !(it->second == state)) : it != s.known.end();
-    if (state.known())
-        s.known[key] = state;
-    else if (it != s.known.end())
-        s.known.erase(it);
-    if (!isLineKey(key) || !changed)
+    if (!isLineKey(key)) {
+        if (state.known())
+            s.ownObjects[key] = state;
+        else
+            s.ownObjects.erase(key);
         return true;
+    }
+    s.unwritten[key] = state;
     if (path)
         *path = filePath();
-    if (s.damaged) {
-        if (why)
-            *why = say("die Datei kann nicht gelesen werden (%1) und bleibt, wie sie ist",
-                       "the file cannot be read (%1) and is kept as it is")
-                       .arg(s.problem);
-        return false;
-    }
-    std::map<QString, LeftState> kept;
-    for (const auto& [k, v] : s.known) {
-        if (isLineKey(k))
-            kept.emplace(k, v);
-    }
-    return files::writeWholeFile(filePath(), formatLeftCouplers(kept), why);
+    return s.writeUnwritten(why);
 }
 
 QString fileProblem()
 {
     Store& s = store();
     std::lock_guard lock(s.mutex);
-    s.load();
+    std::map<QString, LeftState> read;
+    QString why;
+    s.problem = readFile(read, why) == FileRead::Damaged ? why : QString();
     return s.problem;
 }
 
@@ -262,18 +328,20 @@ void reload()
 {
     Store& s = store();
     std::lock_guard lock(s.mutex);
-    s.known.clear();
+    s.ownObjects.clear();
+    s.unwritten.clear();
     s.restarted.clear();
-    s.loaded = false;
+    s.problem.clear();
 }
 
 bool clearAll()
 {
     Store& s = store();
     std::lock_guard lock(s.mutex);
-    s.known.clear();
+    s.ownObjects.clear();
+    s.unwritten.clear();
     s.restarted.clear();
-    s.loaded = false;
+    s.problem.clear();
     const QString path = filePath();
     return !QFileInfo::exists(path) || QFile::remove(path);
 }

@@ -1,10 +1,11 @@
 #pragma once
 // What the program knows of couplers it left in their boot loader (an update ended once its
-// command went out, a download stopped half way, an erase asked for): kept per coupler line for the
-// whole program and, for the couplers of a serial line or of the device-access channel, in a file of
-// the data folder, so that a coupler that still waits is known after the program was started anew.
-// The file is replaced whole; a damaged one is left as it is, its reason told, and what happens in
-// this session is then kept in memory only.
+// command went out, a download stopped half way, an erase asked for): for the couplers of a serial
+// line or of the device-access channel, in a file of the data folder, so that a coupler that still
+// waits is known after the program was started anew, and to every copy of the program. The file is
+// read at every question and every change is made on what it holds then, under a lock file beside
+// it, so that what another copy wrote meanwhile stays; it is replaced whole. A damaged one is left
+// as it is, its reason told, and what happens in this session is then kept in memory only.
 #include <cstdint>
 #include <map>
 #include <QByteArray>
@@ -47,22 +48,25 @@ inline constexpr qint64 kMaxLeftCouplersFileBytes = 256 * 1024;
 namespace leftCouplers {
 // The file in the data folder, "CouplersInBootLoader.txt".
 QString filePath();
-// What is known of the coupler under key; the file is read at the first call.
+// What is known of the coupler under key: for a line, what the file holds now (a change this
+// session could not write stands over it).
 LeftState get(const QString& key);
 // Whether a key names a coupler's line ("serial COM3 multipoint 0", "nelm 10.0.0.5.1.1"), which
 // outlasts the program; another (a device object of its own) does not go into the file.
 bool isLineKey(const QString& key);
 // Keeps (or, with a state not known, forgets) what is known of the coupler; a line's goes into the
-// file as well. When the file is not written (damaged before, or a write that failed), false with
-// the file's path in path and the reason in why.
+// file, made on what the file holds then (nothing is written when it holds that already). When the
+// file is not written (damaged, locked by another copy past a bound, or a write that failed), false
+// with the file's path in path and the reason in why; the change is then kept in memory and goes in
+// with the next one that is written.
 bool set(const QString& key, const LeftState& state, QString* path = nullptr, QString* why = nullptr);
-// The user says the coupler was switched off and on since: get() knows nothing of it any more, but
-// its entry stays in the file until set() records what the next run left (so that a program ended
-// before that asks again).
+// The user says the coupler was switched off and on since: get() knows nothing of it any more while
+// the file holds what it held then, but the entry stays in the file until set() records what the
+// next run left (so that a program ended before that asks again).
 void markRestarted(const QString& key);
-// Why the file could not be read (empty when it could, or there is none); read at the first call.
+// Why the file cannot be read (empty when it can, or there is none).
 QString fileProblem();
-// Forgets what memory holds, as at a start of the program: the file is read again at the next call.
+// Forgets what memory holds, as at a start of the program.
 void reload();
 // Forgets every coupler and removes the file (tests: each starts with couplers of its own); false
 // when the file stays.

@@ -36,6 +36,11 @@ public:
     // What the run may leave of the coupler from now on, kept (in the file) before the step that may
     // leave it so: a program ended under way leaves the entry behind.
     virtual void keepLeft(const LeftState& /*left*/) {}
+    // What the run has reached so far (the boot loader's greeting, the erase asked for, the sectors
+    // confirmed), kept as it goes so that a program killed under way leaves it known. The port may
+    // keep a count of sectors later than it came, within a bound of time; a new step it keeps at
+    // once. The run's end keeps what it left (keepLeft through the caller).
+    virtual void keepProgress(const LeftState& /*left*/) {}
 };
 
 // Waits and the user's cancel request. The default sleeps for real; tests pass a clock of their own.

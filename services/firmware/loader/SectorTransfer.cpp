@@ -95,6 +95,9 @@ int32_t FirmwareLoader::transferSectors(bool loadMode, bool readbackFollows, boo
     }
     onTransferStart(m_sectorsToTransfer, sectorSize);
     started = true;
+    // From here on the flash may hold a part of the image: the count of sectors confirmed is kept
+    // as it grows.
+    m_port.keepProgress({LeftState::Kind::Stopped, sectorsConfirmed(), m_sectorsToWrite});
     const uint32_t total = m_sectorsToTransfer * (readbackFollows ? 2 : 1);
 
     m_sent.assign(m_image.bytes.begin(), m_image.bytes.begin() + flashSize);
@@ -229,6 +232,7 @@ int32_t FirmwareLoader::transferSectors(bool loadMode, bool readbackFollows, boo
                 return code::kReplySecond;
             if (r == '5' || r == '&') {
                 ++m_confirmed;
+                m_port.keepProgress({LeftState::Kind::Stopped, sectorsConfirmed(), m_sectorsToWrite});
                 continue;
             }
             if (r == 'W' || r == 'F') {

@@ -1,6 +1,8 @@
 #include "services/firmware/service/FirmwareService.h"
 
+#include <algorithm>
 #include <utility>
+#include <QDir>
 #include <QStringList>
 
 #include "interfaces/DeviceFamily.h"
@@ -38,6 +40,19 @@ QString FirmwareService::LeftInBootLoader(IHvDeviceObj* pObj)
     return pObj ? leftCouplers::get(couplerKey(pObj)).text() : QString();
 }
 
+QString FirmwareService::LeftInBootLoaderNote(IHvDeviceObj* pObj)
+{
+    const QString left = LeftInBootLoader(pObj);
+    if (left.isEmpty())
+        return {};
+    return FirmwareLoader::inLanguage("%1 verzeichnet den Koppler dieser Verbindung als einen, der vielleicht noch in "
+                                      "seinem Boot-Loader wartet (%2); dort beantwortet er keine andere Anfrage: ",
+                                      "%1 records the coupler on this line as one that may still wait in its boot "
+                                      "loader (%2); there it answers no other request: ")
+               .arg(QDir::toNativeSeparators(leftCouplers::filePath()), left)
+        + FirmwareLoader::restartAdvice();
+}
+
 void FirmwareService::CouplerRestarted(IHvDeviceObj* pObj)
 {
     // Not known as left any more; the file keeps the entry until the next run records what it left,
@@ -55,9 +70,27 @@ void FirmwareService::keepLeft(const QString& coupler, const LeftState& left)
 {
     QString path;
     QString why;
-    // Told once a run (it records before the command and again at its end).
+    // Told once a run (it records as it goes and again at its end).
+    m_kept = left;
     if (!leftCouplers::set(coupler, left, &path, &why) && !std::exchange(m_leftFileTold, true))
         emit OnFileNotWritten(path, why);
+}
+
+void FirmwareService::keepProgress(const LeftState& left)
+{
+    if (m_coupler.isEmpty() || left == m_kept)
+        return;
+    // A new step goes in at once. A count of sectors within the step waits for the interval, and
+    // for ten times what the last write took: the record costs the download a tenth at most, and a
+    // program killed under way leaves a count at most that much behind.
+    const bool sameStep = left.kind == m_kept.kind && left.total == m_kept.total;
+    if (sameStep && m_keptAt.isValid() && m_keptAt.elapsed() < m_progressGapMs)
+        return;
+    QElapsedTimer cost;
+    cost.start();
+    keepLeft(m_coupler, left);
+    m_progressGapMs = m_progressIntervalMs <= 0 ? 0 : std::max<qint64>(m_progressIntervalMs, 10 * cost.elapsed());
+    m_keptAt.start();
 }
 
 FirmwareService::FirmwareService(QObject* parent)
@@ -150,7 +183,10 @@ int32_t FirmwareService::beginOnLink(IHvDeviceObj* pObj, const std::function<voi
 int32_t FirmwareService::runOnCoupler(IHvDeviceObj* pObj, FirmwareLoader& loader, const std::function<int32_t()>& run)
 {
     const QString coupler = couplerKey(pObj);
-    loader.setLeftInBootLoader(leftCouplers::get(coupler));
+    m_kept = leftCouplers::get(coupler);
+    m_keptAt.invalidate();
+    m_progressGapMs = 0;
+    loader.setLeftInBootLoader(m_kept);
     m_coupler = coupler;
     m_leftFileTold = false;
     const int32_t result = run();

@@ -6,6 +6,7 @@
 #include <atomic>
 #include <functional>
 #include <memory>
+#include <QElapsedTimer>
 #include <QObject>
 
 #include "interfaces/FirmwareService.h"
@@ -35,6 +36,7 @@ public:
     void RequestCancel() override { m_cancel = true; }
     QString LeftInBootLoader(IHvDeviceObj* pObj) override;
     void CouplerRestarted(IHvDeviceObj* pObj) override;
+    QString LeftInBootLoaderNote(IHvDeviceObj* pObj) override;
     // Forgets every coupler left in its boot loader, and the file that keeps them (tests: each starts
     // with couplers of its own).
     // False when the file could not be removed.
@@ -46,6 +48,10 @@ public:
     void setProgramFolder(const QString& folder);
     void setUdpPort(uint16_t port) { m_udpPort = port; }
     void setUdpReplyTimeout(int milliseconds) { m_udp.setReplyTimeout(milliseconds); }
+    // How often at most the count of sectors confirmed goes into the file of couplers left in their
+    // boot loader while a download runs (a new step goes in at once); 0 keeps every count (tests).
+    void setProgressInterval(int milliseconds) { m_progressIntervalMs = milliseconds; }
+    static constexpr int kProgressIntervalMs = 100;
 
     const FlashImage& image() const { return m_image; }
     const UdpFirmwareLoader& udpLoader() const { return m_udp; }
@@ -97,6 +103,7 @@ private:
     void onSilence(int seconds) override;
     void discardInput() override;
     void keepLeft(const LeftState& left) override;
+    void keepProgress(const LeftState& left) override;
 
     FlashImage m_image;
     FirmwareLoader m_loader;
@@ -104,6 +111,11 @@ private:
     IHvDeviceObj* m_dev = nullptr;
     QString m_coupler;   // the coupler of the run under way (runOnCoupler)
     bool m_leftFileTold = false;   // the run told that the file of couplers left was not written
+    // What the run kept last, when, and how long the next count of sectors waits (keepProgress).
+    LeftState m_kept;
+    QElapsedTimer m_keptAt;
+    qint64 m_progressGapMs = 0;
+    int m_progressIntervalMs = kProgressIntervalMs;
     bool m_useUdp = false;
     uint16_t m_udpPort;
     int32_t m_sectorCounter = 0;

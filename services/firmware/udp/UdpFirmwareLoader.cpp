@@ -152,6 +152,7 @@ int32_t UdpFirmwareLoader::DownloadOverUdp(const QString& path, uint32_t coupler
 {
     m_phase = 1;
     clearDetail();
+    keepStepsAsTheyCome(true);
     reach(Reached::Nothing);
     m_pendingReply = 0xFFFF;
     m_headerIndex = 0;

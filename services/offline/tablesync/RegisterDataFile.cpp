@@ -120,6 +120,8 @@ Result RegisterDataFile::readTable(const xml::Node& element, RegisterTable& tabl
         return {ResultFailed, kScanTable};
     if (element.hasAttribute(QStringLiteral("Name")))
         table.name = element.attribute(QStringLiteral("Name"));
+    if (table.name.size() > kMaxName)
+        return {ResultFailed, kScanTable + QStringLiteral("\nTable name longer than %1 characters").arg(kMaxName)};
     if (element.hasAttribute(QStringLiteral("Length"))) {
         const QString text = element.attribute(QStringLiteral("Length"));
         const Number n = wholeNumber(text);
@@ -359,7 +361,10 @@ RegisterDataFile::Reading RegisterDataFile::fromDocument(const xml::Document* do
         if (positions.test(static_cast<size_t>(pos.value)))
             return fail(scanFailed + QStringLiteral("\nPos %1 is given more than once").arg(pos.value));
         positions.set(static_cast<size_t>(pos.value));
-        DeviceImage device = savedDevice(node.attribute(QStringLiteral("Name")), static_cast<int32_t>(pos.value),
+        const QString name = node.attribute(QStringLiteral("Name"));
+        if (name.size() > kMaxName)
+            return fail(scanFailed + QStringLiteral("\nPos %1: the name is longer than %2 characters").arg(pos.value).arg(kMaxName));
+        DeviceImage device = savedDevice(name, static_cast<int32_t>(pos.value),
                                          static_cast<int32_t>(type.value));
         for (const xml::Node& t : tables.childNodes()) {
             if (isAside(t))

@@ -39,6 +39,11 @@ public:
     };
     // The most tables a device of a file may hold: one for each table number (0..127).
     static constexpr int kMaxTables = 128;
+    // The longest name of a device or a table a file may give. The names the program writes are
+    // those of the station tree and of the device descriptions, a few dozen characters; a name is
+    // shown in the log, the trees and the boxes, which lay it out on the window's thread in time
+    // that grows faster than the name (a name of 24 MB held the window for minutes).
+    static constexpr int kMaxName = 1024;
 
     // Reads a file, the bytes of a file (decoded as the file declares) or a document text into
     // station (emptied first). On failure station is empty again.
