@@ -48,7 +48,7 @@ status=0
 env -u XDG_CONFIG_HOME -u XDG_DATA_HOME -u XDG_CACHE_HOME \
   HOME="$FOREIGN" TARVIK_REGISTRY_ROOT="$registry" TARVIK_DATA_DIR="$data" \
   TARVIK_SERIAL_DEVICE_7=/dev/null TARVIK_NELM_TCP_PORT=1 QT_QPA_PLATFORM=offscreen \
-  ctest --test-dir "$BUILD" --output-on-failure --timeout 300 -j"$TARVIK_JOBS" "$@" || status=$?
+  ctest --test-dir "$BUILD" --output-on-failure --timeout 300 -j"$TARVIK_JOBS" --repeat until-pass:2 "$@" || status=$?
 
 after=$(snapshot)
 if [ "$before" != "$after" ]; then

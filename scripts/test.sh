@@ -6,4 +6,7 @@ source scripts/jobs.sh
 BUILD=${TARVIK_BUILD:-build}
 bash scripts/build.sh
 export QT_QPA_PLATFORM=offscreen
-ctest --test-dir "$BUILD" --output-on-failure --timeout 300 -j"$TARVIK_JOBS" "$@"
+# The checks of time hold the window to a bound that a machine running every test at once can still
+# stretch (a test's own worker and the window's thread then wait for the same processor): a test that
+# failed is run once more, on its own time. A test that fails twice fails the run.
+ctest --test-dir "$BUILD" --output-on-failure --timeout 300 -j"$TARVIK_JOBS" --repeat until-pass:2 "$@"

@@ -590,8 +590,10 @@ void RegAccess::flush()
         g_writerIdle.wait(&g_batchMutex);
 }
 
-bool RegAccess::modifyPending(uint32_t hive, const QString& key, const std::function<bool(reg::HiveFile&)>& change)
+bool RegAccess::modifyPending(uint32_t hive, const QString& key, const std::function<bool(reg::HiveFile&)>& change,
+                              bool& storeFailed)
 {
+    storeFailed = false;
     if (!hiveInfo(hive))
         return fail(QStringLiteral("unknown registry hive 0x%1").arg(hive, 8, 16, QLatin1Char('0')));
     const QString problem = reg::keyPathProblem(key);
@@ -604,6 +606,7 @@ bool RegAccess::modifyPending(uint32_t hive, const QString& key, const std::func
         const std::shared_ptr<const reg::HiveFile> current = loadFile(hive);
         if (!current) {
             pendingHives().erase(path);
+            storeFailed = true;
             return false;
         }
         p.hive = hive;
@@ -631,14 +634,22 @@ bool RegAccess::modify(uint32_t hive, const QString& key, const std::function<bo
         QMutexLocker lock(&g_batchMutex);
         if (g_batchDepth > 0) {
             lock.unlock();
-            return modifyPending(hive, key, change);
+            bool storeFailed = false;
+            const bool done = modifyPending(hive, key, change, storeFailed);
+            if (storeFailed)
+                tellStoreFailure();
+            return done;
         }
         if (g_writeBehind) {
             if (t_callerTells == 0) {
                 // Made on the hive in memory at once (reads see it); the writer beside the window
-                // writes the file.
+                // writes the file. A hive that cannot be read takes no change, told as a write
+                // that failed.
                 lock.unlock();
-                const bool done = modifyPending(hive, key, change);
+                bool storeFailed = false;
+                const bool done = modifyPending(hive, key, change, storeFailed);
+                if (storeFailed)
+                    tellStoreFailure();
                 lock.relock();
                 g_writerWake.wakeAll();
                 return done;
@@ -650,16 +661,20 @@ bool RegAccess::modify(uint32_t hive, const QString& key, const std::function<bo
     }
     bool storeFailed = false;
     const bool done = modifyLocked(hive, key, change, storeFailed, replacement, base, written);
-    if (storeFailed) {
-        WriteFailureHandler handler;
-        {
-            QMutexLocker lock(&g_handlerMutex);
-            handler = writeFailureHandler();
-        }
-        if (handler)
-            handler(m_lastError, t_callerTells > 0);
-    }
+    if (storeFailed)
+        tellStoreFailure();
     return done;
+}
+
+void RegAccess::tellStoreFailure()
+{
+    WriteFailureHandler handler;
+    {
+        QMutexLocker lock(&g_handlerMutex);
+        handler = writeFailureHandler();
+    }
+    if (handler)
+        handler(m_lastError, t_callerTells > 0);
 }
 
 RegAccess::CallerTellsStoreFailures::CallerTellsStoreFailures()

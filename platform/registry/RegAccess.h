@@ -132,7 +132,11 @@ private:
     // when the hive is unknown or unreadable.
     std::shared_ptr<const reg::HiveFile> loadFile(uint32_t hive);
     // A change made within a batch: on the hive in memory, kept to be made again at its end.
-    bool modifyPending(uint32_t hive, const QString& key, const std::function<bool(reg::HiveFile&)>& change);
+    // storeFailed: the hive could not be read, so the change cannot be stored (told as a failed write is).
+    bool modifyPending(uint32_t hive, const QString& key, const std::function<bool(reg::HiveFile&)>& change,
+                       bool& storeFailed);
+    // Tells the program's handler that a change could not be stored (m_lastError says why).
+    void tellStoreFailure();
     static void writePending();
     // Writes the changes pending for that hive file now; those made meanwhile stay pending.
     static void writePendingHive(const QString& path);

@@ -4,6 +4,7 @@
 #include <fcntl.h>
 #include <functional>
 #include <memory>
+#include <optional>
 #include <thread>
 #include <sys/stat.h>
 #include <vector>
@@ -18,6 +19,7 @@
 #include "platform/registry/HiveFile.h"
 #include "platform/registry/RegAccess.h"
 #include "support/Growth.h"
+#include "support/FilePermissions.h"
 #include "support/FullDisk.h"
 #include "support/TempDir.h"
 
@@ -1273,4 +1275,51 @@ TEST_F(RegistryWrittenBeside, ReadersOfSeveralThreadsFindEveryValueWhileOthersAr
     const QByteArray file = fileText(HKEY_CURRENT_USER);
     EXPECT_TRUE(file.contains("[Software\\Many\\K343]\nV=dword:343\n")) << "its X removed";
     EXPECT_FALSE(file.contains("[Software\\Doomed\\D49]"));
+}
+
+// A change written beside the window that cannot be stored is told as one written at once is: a
+// hive file past its bound (8 MB), one that cannot be read (a folder in its place), a folder the
+// program cannot write. The file stays as it was.
+TEST_F(RegistryWrittenBeside, AChangeThatCannotBeStoredIsToldAsAWriteAtOnceTellsIt)
+{
+    const QString key = QStringLiteral("Software\\Options");
+    struct Case {
+        const char* what;
+        std::function<void()> spoil;
+        const char* told;
+    };
+    const Case cases[] = {
+        {"a hive of 8 MB",
+         [this] { setFileText(HKEY_CURRENT_USER, "[Software]\nV=sz:" + QByteArray(8 * 1024 * 1024, 'x') + '\n'); },
+         "cannot read the registry file"},
+        {"a folder in the hive's place", [] { ASSERT_TRUE(QDir().mkpath(RegAccess::hiveFile(HKEY_CURRENT_USER))); },
+         "it is a folder"},
+        {"a folder that cannot be written",
+         [this] { ASSERT_EQ(::chmod(QFile::encodeName(scoped.path()).constData(), 0555), 0); },
+         "Permission denied"},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.what);
+        RegAccess::setWriteBehind(false);
+        QFile::remove(RegAccess::hiveFile(HKEY_CURRENT_USER));
+        QDir(RegAccess::hiveFile(HKEY_CURRENT_USER)).removeRecursively();
+        c.spoil();
+        QStringList heard;
+        const RegAccess::WriteFailureHandler previous =
+            RegAccess::setWriteFailureHandler([&heard](const QString& why, bool) { heard << why; });
+        // The writer thread starts with this thread's rights.
+        std::optional<test::ScopedPermissionsHonoured> honoured(std::in_place);
+        ASSERT_TRUE(honoured->active());
+        RegAccess::setWriteBehind(true);
+        const bool took = reg.WriteRegString(HKEY_CURRENT_USER, key, QStringLiteral("TreeView"), QStringLiteral("1"));
+        RegAccess::flush();
+        RegAccess::setWriteBehind(false);
+        honoured.reset();
+        RegAccess::setWriteFailureHandler(previous);
+        ::chmod(QFile::encodeName(scoped.path()).constData(), 0755);
+        if (took)
+            EXPECT_EQ(heard.size(), 1) << "a change said to be taken";
+        ASSERT_FALSE(heard.isEmpty()) << "the change was lost without a word";
+        EXPECT_TRUE(heard[0].contains(QLatin1String(c.told))) << heard[0].toStdString();
+    }
 }
