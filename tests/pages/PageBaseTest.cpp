@@ -123,20 +123,33 @@ TEST_F(PageBase, AFailedWriteIsReportedAndTheBracketStillCloses)
 
 TEST_F(PageBase, AWriteWithoutAnswerIsNotCalledNotWritten)
 {
-    open(analog(0));
-    sim::SimDeviceObj::Failure lost{QStringLiteral("VbRegSyncWriteReq"), -1, -1, 33, 1, false, ComErrTimeout2};
-    lost.answerLost = true;
-    m_dev->addFailure(lost);
-    forms::ScopedMsgBoxAnswer answers;
-    apply();
-    ASSERT_EQ(answers.messages().size(), 1);
-    const QString told = answers.messages()[0].text;
-    EXPECT_TRUE(told.contains(QStringLiteral("Kanal 1: R33: keine verwertbare Antwort (ComErrTimeout2)"))) << told.toStdString();
-    // Not written are only the registers after it, which the Transfer no longer asked.
-    EXPECT_TRUE(told.contains(QStringLiteral("Kanal 1: die Klemme antwortet nicht; R34..R35 wurden nicht geschrieben."))) << told.toStdString();
-    EXPECT_FALSE(told.contains(QStringLiteral("R33 nicht geschrieben"))) << told.toStdString();
-    EXPECT_FALSE(told.contains(QStringLiteral("R32..R35 wurden nicht geschrieben"))) << told.toStdString();
-    EXPECT_EQ(reg(1, 0, family::kRegCodeWord), 0);
+    // Not written are only the registers after the one that lost its answer, which the Transfer no
+    // longer asked: a run of them, or the last one alone.
+    const struct {
+        int lost;
+        const char* notWritten;
+    } cases[] = {
+        {33, "Kanal 1: die Klemme antwortet nicht; R34..R35 wurden nicht geschrieben."},
+        {34, "Kanal 1: die Klemme antwortet nicht; R35 wurde nicht geschrieben."},
+    };
+    for (const auto& c : cases) {
+        SCOPED_TRACE(c.lost);
+        open(analog(0));
+        sim::SimDeviceObj::Failure lost{QStringLiteral("VbRegSyncWriteReq"), -1, -1, c.lost, 1, false, ComErrTimeout2};
+        lost.answerLost = true;
+        m_dev->addFailure(lost);
+        forms::ScopedMsgBoxAnswer answers;
+        apply();
+        ASSERT_EQ(answers.messages().size(), 1);
+        const QString told = answers.messages()[0].text;
+        EXPECT_TRUE(told.contains(QStringLiteral("Kanal 1: R%1: keine verwertbare Antwort (ComErrTimeout2)").arg(c.lost)))
+            << told.toStdString();
+        EXPECT_TRUE(told.contains(QLatin1String(c.notWritten))) << told.toStdString();
+        EXPECT_FALSE(told.contains(QStringLiteral("R%1 nicht geschrieben").arg(c.lost))) << told.toStdString();
+        EXPECT_FALSE(told.contains(QStringLiteral("R32..R35 wurden nicht geschrieben"))) << told.toStdString();
+        EXPECT_FALSE(told.contains(QStringLiteral("R35..R35"))) << told.toStdString();
+        EXPECT_EQ(reg(1, 0, family::kRegCodeWord), 0);
+    }
 }
 
 // The code word that closes the bracket loses its answer: the box and the report box say that the

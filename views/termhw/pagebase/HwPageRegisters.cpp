@@ -303,7 +303,12 @@ void HwPageBase::writeBlock(const std::vector<int>& channels)
         }
         writesAfterRegisters(ch);
         const bool closed = writeRegister(ch, family::kRegCodeWord, 0);
-        if (notAsked > 0)
+        if (notAsked > 0 && firstNotAsked == m_map.lastRegister)
+            m_writeProblems << pick(QStringLiteral("Kanal %1: die Klemme antwortet nicht; R%2 wurde nicht geschrieben."),
+                                    QStringLiteral("Channel %1: the terminal does not answer; R%2 was not written."))
+                                   .arg(ch + 1)
+                                   .arg(firstNotAsked);
+        else if (notAsked > 0)
             m_writeProblems << pick(QStringLiteral("Kanal %1: die Klemme antwortet nicht; R%2..R%3 wurden nicht geschrieben."),
                                     QStringLiteral("Channel %1: the terminal does not answer; R%2..R%3 were not written."))
                                    .arg(ch + 1)

@@ -719,7 +719,8 @@ void configQT2791::Timer_Timer()
     // One reading at a time: the tick after it comes once it is back.
     if (m_bTickPending)
         return;
-    QCoreApplication::processEvents();
+    // The tick runs from the window's loop, which has taken the user's input before it: no input
+    // is let in here, where a close would come between the slider read and the speed sent.
     if (!m_bGoPosition) {
         m_bRefreshing = true;
         sldSpeed_Change();
