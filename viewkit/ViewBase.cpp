@@ -15,6 +15,12 @@ ViewBase::ViewBase(QWidget* parent) : QWidget(parent)
     ActionKeys::watch();
 }
 
+ViewBase::~ViewBase()
+{
+    for (QObject* control : findChildren<QObject*>())
+        QObject::disconnect(control, nullptr, this, nullptr);
+}
+
 void ViewBase::raiseEvent(const QString& name, const QVariantList& args)
 {
     emit ObjectEvent(name, args);

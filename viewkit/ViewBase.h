@@ -19,6 +19,9 @@ class ViewBase : public QWidget, public IView {
     Q_OBJECT
 public:
     explicit ViewBase(QWidget* parent = nullptr);
+    // Lets no signal of the view's own controls reach the view once its own part is gone: the
+    // widget's end hides them, and a button still held down (a jog key) is released then.
+    ~ViewBase() override;
 
     // Raises an event of the view; the host closes the view's window on any event.
     void raiseEvent(const QString& name, const QVariantList& args = {});
