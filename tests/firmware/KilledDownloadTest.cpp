@@ -126,9 +126,11 @@ TEST(KilledDownload, TheNextStartKnowsHowFarTheKilledRunGot)
         } else {
             EXPECT_EQ(left.kind, LeftState::Kind::Stopped);
             EXPECT_EQ(static_cast<int>(left.total), killed.total);
-            // The sector under way may have been confirmed before the kill, not one after it.
+            // The sector under way may have been confirmed before the kill, not one after it; the
+            // count is written at most every 100 ms and never more than a tenth of the download
+            // apart, so it stays behind the sectors sent by no more than a tenth of them.
             EXPECT_LE(static_cast<int>(left.done), killed.sent);
-            EXPECT_GE(static_cast<int>(left.done), killed.sent - 1);
+            EXPECT_GE(static_cast<int>(left.done), killed.sent - 1 - (killed.total + 9) / 10);
         }
 
         // The next start of the program, on the data folder the killed one left.

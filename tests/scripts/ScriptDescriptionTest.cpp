@@ -195,14 +195,14 @@ TEST_F(ScriptDescription, ADescriptionOfMegabytesIsShownAsFarAsTheBoxTakesItAndS
 // of 4 MB written, held the window 6 to 7.5 s while the log box laid the line out (and again each
 // time it trimmed it). A line longer than kLongestLogLine keeps its start and its end: the window
 // answers, the line still names the entry and says what became of it, and the run is what it was.
-// The texts here are of 1 MB (a line of them held the window over a second): the check of the
+// The texts here are of 512 KB (a line of them held the window over half a second): the check of the
 // script before the run reads each value whole on the window's thread, which a sanitizer makes
 // several times slower.
 TEST_F(ScriptDescription, ALogLineOfMegabytesKeepsItsStartAndItsEnd)
 {
     demoStation();
     using tools::scripts::ScriptDialogBase;
-    const QString big(1024 * 1024, u'7');
+    const QString big(512 * 1024, u'7');
     const struct {
         const char* what;
         std::function<ScriptDialogBase*()> open;
