@@ -36,13 +36,7 @@ protected:
 TEST_F(ScriptDescription, ADescriptionOfOneLongWordIsShownInTimeThatGrowsWithIt)
 {
     demoStation();
-    const struct {
-        const char* dialog;
-        std::function<tools::scripts::ScriptDialogBase*()> open;
-    } dialogs[] = {
-        {"coupler", [this] { return open<tools::scripts::frmScriptInitCoupler>(std::nullopt); }},
-        {"terminal", [this] { return open<tools::scripts::frmScriptInitTerm>(std::nullopt); }},
-    };
+    const std::vector<Dialog> dialogs = bothDialogs();
     // One word, and one of pieces joined by no-break spaces (a line may not break there either: it
     // held the window 2.4 s at 125,000 characters).
     const struct {
@@ -53,7 +47,7 @@ TEST_F(ScriptDescription, ADescriptionOfOneLongWordIsShownInTimeThatGrowsWithIt)
         {"pieces joined by no-break spaces", [](int n) { return QStringLiteral("x\u00A0").repeated(n / 2); }},
     };
     for (const auto& d : dialogs) {
-        SCOPED_TRACE(d.dialog);
+        SCOPED_TRACE(d.name);
         tools::scripts::ScriptDialogBase* w = d.open();
         w->show();
         auto* box = control<QPlainTextEdit>(QStringLiteral("txtDesc"));
@@ -90,16 +84,10 @@ TEST_F(ScriptDescription, ADescriptionOfOneLongWordIsShownInTimeThatGrowsWithIt)
 TEST_F(ScriptDescription, AScriptChosenAfterALongWordIsShownInTimeThatDoesNotGrowWithTheWord)
 {
     demoStation();
-    const struct {
-        const char* dialog;
-        std::function<tools::scripts::ScriptDialogBase*()> open;
-    } dialogs[] = {
-        {"coupler", [this] { return open<tools::scripts::frmScriptInitCoupler>(std::nullopt); }},
-        {"terminal", [this] { return open<tools::scripts::frmScriptInitTerm>(std::nullopt); }},
-    };
+    const std::vector<Dialog> dialogs = bothDialogs();
     const QString shipped = QStringLiteral(TVK_SCRIPTS_DIR "/Coupler/DemoHV3880.xml");
     for (const auto& d : dialogs) {
-        SCOPED_TRACE(d.dialog);
+        SCOPED_TRACE(d.name);
         tools::scripts::ScriptDialogBase* w = d.open();
         w->show();
         auto* box = control<QPlainTextEdit>(QStringLiteral("txtDesc"));

@@ -3,7 +3,9 @@
 // station or one given as text, the registry in a temporary folder), message boxes answered by the
 // test, file choices from a list of paths.
 #include <deque>
+#include <functional>
 #include <memory>
+#include <vector>
 #include <QDir>
 #include <QFile>
 #include <QSignalSpy>
@@ -13,6 +15,8 @@
 #include "app/core/Globals.h"
 #include "app/core/clsCommon.h"
 #include "app/tools/scripts/ScriptDialogBase.h"
+#include "app/tools/scripts/frmScriptInitCoupler.h"
+#include "app/tools/scripts/frmScriptInitTerm.h"
 #include "tools/ToolFixture.h"
 
 namespace tvk::test {
@@ -60,6 +64,17 @@ protected:
         EXPECT_TRUE(f.open(QIODevice::WriteOnly | QIODevice::Truncate));
         f.write(text.toUtf8());
         return path;
+    }
+
+    // The two Script-Init dialogs, named, each opened as the shell opens it (no file chosen yet).
+    struct Dialog {
+        const char* name;
+        std::function<tools::scripts::ScriptDialogBase*()> open;
+    };
+    std::vector<Dialog> bothDialogs()
+    {
+        return {{"coupler", [this] { return open<tools::scripts::frmScriptInitCoupler>(std::nullopt); }},
+                {"terminal", [this] { return open<tools::scripts::frmScriptInitTerm>(std::nullopt); }}};
     }
 
     // Creates the dialog and opens it as the shell does, the file choice answering with path.

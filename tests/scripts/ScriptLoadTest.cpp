@@ -58,15 +58,9 @@ protected:
 TEST_F(ScriptLoad, ALargeScriptIsReadWhileTheWindowAnswers)
 {
     demoStation();
-    const struct {
-        const char* dialog;
-        std::function<tools::scripts::ScriptDialogBase*()> open;
-    } dialogs[] = {
-        {"coupler", [this] { return open<tools::scripts::frmScriptInitCoupler>(std::nullopt); }},
-        {"terminal", [this] { return open<tools::scripts::frmScriptInitTerm>(std::nullopt); }},
-    };
+    const std::vector<Dialog> dialogs = bothDialogs();
     for (const auto& d : dialogs) {
-        SCOPED_TRACE(d.dialog);
+        SCOPED_TRACE(d.name);
         tools::scripts::ScriptDialogBase* w = d.open();
         w->show();
         auto* progress = control<QProgressBar>(QStringLiteral("prgLoad"));
